@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace support {
+
+// The banner every computational program prints first: a rule, the three build-stamp
+// lines, a rule, the licence notice and two rules.
+void BANNER();
+// The rule line: a blank and 79 "=".
+const std::string& rule_line();
+
+// Runs a program body the way every main of the suite does: a Stop flushes standard
+// output, writes its text (when not empty) as one line to standard error and gives
+// status 0; an I/O failure writes its diagnostic and gives status 2.
+int run_program(void (*body)());
+
+// Keyword block of an options file: shared pieces of each program's options reader.
+// The option list printed for an unknown keyword, ending with the stop
+// " CHOOSE CORRECT OPTION ".
+[[noreturn]] void option_list_stop(std::string_view start_keyword,
+                                   const std::vector<std::string_view>& keywords);
+// Columns 1..width of a line, blank-padded.
+std::string columns(const std::string& line, size_t width);
+
+}  // namespace support

@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+#include <fstream>
+#include <istream>
+#include <span>
+#include <string>
+
+#include "support/stop.h"
+
+namespace support {
+
+// Line-oriented text input with the suite's free-format rules: each read starts on a
+// new line, items are separated by blanks or commas, a read takes as many lines as it
+// needs, surplus items on its last line are ignored, and D exponents are accepted.
+// A malformed or missing item raises IoError naming the file and line.
+class TextReader {
+public:
+    TextReader() = default;
+    TextReader(std::istream& in, std::string name) { attach(in, std::move(name)); }
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+
+    // Reads from a stream it does not own (standard input, a string stream in tests).
+    void attach(std::istream& in, std::string name);
+    // Opens an existing file; false when it cannot be opened (the caller tests the status).
+    bool open(const std::string& path);
+    // Opens an existing file; IoError when it cannot be opened.
+    void open_or_fail(const std::string& path);
+    void close();
+    bool is_open() const { return in_ != nullptr; }
+    const std::string& name() const { return name_; }
+    int line_number() const { return line_no_; }
+
+    // The next whole line (without its newline); false at end of file.
+    bool getline(std::string& line);
+
+    // One free-format read into any mix of int&, long long&, double&, std::span<int>,
+    // std::span<double>.
+    template <class... T>
+    void read(T&&... items) {
+        start_read();
+        (get(items), ...);
+    }
+    // The same, but false (instead of IoError) at end of file or on a malformed item.
+    template <class... T>
+    bool try_read(T&&... items) {
+        try {
+            read(items...);
+            return true;
+        } catch (const IoError&) {
+            return false;
+        }
+    }
+
+    [[noreturn]] void fail(const std::string& what) const;
+
+private:
+    void start_read();
+    std::string_view next_token();
+    void get(int& v);
+    void get(long long& v);
+    void get(double& v);
+    void get(std::span<int> v);
+    void get(std::span<double> v);
+
+    std::ifstream file_;
+    std::istream* in_ = nullptr;
+    std::string name_;
+    std::string line_;
+    size_t pos_ = 0;
+    int line_no_ = 0;
+};
+
+// Parses one free-format real ("1.5", "-2", "1.0D-8", "3.E2"); false when malformed.
+bool parse_real(std::string_view token, double& value);
+bool parse_int(std::string_view token, long long& value);
+
+}  // namespace support

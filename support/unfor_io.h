@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include "support/param.h"
+
+namespace support {
+
+// The shared integral buffer: one record of an integral file.
+struct WBufBlock {
+    double BVAL[NWBUF];
+    std::int32_t BIDX1[NWBUF];
+    std::int32_t BIDX2[NWBUF];
+    std::int32_t BIDX3[NWBUF];
+    std::int32_t BIDX4[NWBUF];
+    std::int32_t NINBUF;
+    std::int32_t IUNIT;
+    std::int32_t LBUF;
+};
+
+extern WBufBlock WBUF;   // the buffer of WOPEN ... WCLOS
+extern WBufBlock WBUF2;  // the buffer of the second set WOPEN2 ... WCLOS2
+
+// Integral file "FILEnn" of unit nn: mode 1 write, 2 read.
+void WOPEN(int iunit, int imode);
+// Appends one entry; a full buffer is written when the next entry arrives.
+inline void WADD(int i, int j, int k, int l, double value);
+void WWRITE();
+// Reads the next record; entries 1..NINBUF of WBUF are valid; iend true on the end record.
+void WREAD(bool& iend);
+void WCLOS(int imode);
+
+void WOPEN2(int iunit, int imode);
+void WADD2(int i, int j, int k, int l, double value);
+void WWRIT2();
+void WREAD2(bool& iend);
+void WCLOS2(int imode);
+
+inline void WADD(int i, int j, int k, int l, double value) {
+    int n = WBUF.NINBUF + 1;
+    if (n > NWBUF) {
+        WWRITE();
+        n = 1;
+    }
+    WBUF.NINBUF = n;
+    WBUF.BIDX1[n - 1] = i;
+    WBUF.BIDX2[n - 1] = j;
+    WBUF.BIDX3[n - 1] = k;
+    WBUF.BIDX4[n - 1] = l;
+    WBUF.BVAL[n - 1] = value;
+}
+
+}  // namespace support
