@@ -17,10 +17,12 @@ const std::string& rule_line();
 int run_program(void (*body)());
 
 // Keyword block of an options file: shared pieces of each program's options reader.
-// The option list printed for an unknown keyword, ending with the stop
-// " CHOOSE CORRECT OPTION ".
+// The option list printed for an unknown keyword: " POSSIBLE OPTIONS IN THE BLOCK "
+// start " ... *END ARE:", an empty line, one line per keyword (14 blanks and the keyword),
+// an empty line when blank_after, then the stop " CHOOSE CORRECT OPTION ".
 [[noreturn]] void option_list_stop(std::string_view start_keyword,
-                                   const std::vector<std::string_view>& keywords);
+                                   const std::vector<std::string_view>& keywords,
+                                   bool blank_after = false);
 // Columns 1..width of a line, blank-padded.
 std::string columns(const std::string& line, size_t width);
 

@@ -1,0 +1,66 @@
+#include "support/frame.h"
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "compiler_stamp.h"
+#include "support/format.h"
+#include "support/stop.h"
+
+namespace support {
+
+const std::string& rule_line() {
+    static const std::string rule = " " + std::string(79, '=');
+    return rule;
+}
+
+void BANNER() {
+    std::cout << rule_line() << '\n';
+    for (const char* line : COMPILER_STAMP) std::cout << line << '\n';
+    std::cout << rule_line() << '\n';
+    std::cout << " This program is part of a suite for ab-initio correlation calculations.\n"
+                 " It is distributed for research use, as is, without any warranty.\n";
+    std::cout << rule_line() << '\n' << rule_line() << '\n';
+}
+
+int run_program(void (*body)()) {
+    try {
+        body();
+        std::cout.flush();
+        return 0;
+    } catch (const Stop& s) {
+        std::cout.flush();
+        if (!s.text().empty()) std::cerr << s.text() << '\n';
+        return 0;
+    } catch (const IoError& e) {
+        std::cout.flush();
+        std::cerr << " I/O ERROR: " << e.what() << '\n';
+        return 2;
+    } catch (const std::bad_alloc&) {
+        std::cout.flush();
+        std::cerr << " OUT OF MEMORY\n";
+        return 3;
+    } catch (const std::exception& e) {
+        std::cout.flush();
+        std::cerr << " INTERNAL ERROR: " << e.what() << '\n';
+        return 3;
+    }
+}
+
+void option_list_stop(std::string_view start_keyword, const std::vector<std::string_view>& keywords,
+                      bool blank_after) {
+    write_free(std::cout, {" POSSIBLE OPTIONS IN THE BLOCK ", start_keyword, " ... *END ARE:"});
+    std::cout << '\n';
+    for (std::string_view k : keywords) write_free(std::cout, {std::string(13, ' '), k});  // 14 blanks in all
+    if (blank_after) std::cout << '\n';
+    stop(" CHOOSE CORRECT OPTION ");
+}
+
+std::string columns(const std::string& line, size_t width) {
+    std::string c = line.substr(0, width);
+    c.resize(width, ' ');
+    return c;
+}
+
+}  // namespace support

@@ -1,0 +1,141 @@
+#include "support/textio.h"
+
+#include <cmath>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+namespace support {
+
+void io_error(const std::string& what) { throw IoError(what); }
+
+void TextReader::attach(std::istream& in, std::string name) {
+    close();
+    in_ = &in;
+    name_ = std::move(name);
+}
+
+bool TextReader::open(const std::string& path) {
+    close();
+    file_.open(path);
+    if (!file_.is_open()) return false;
+    in_ = &file_;
+    name_ = path;
+    return true;
+}
+
+void TextReader::open_or_fail(const std::string& path) {
+    if (!open(path)) io_error("cannot open file " + path + ": no such file or not readable");
+}
+
+void TextReader::close() {
+    if (file_.is_open()) file_.close();
+    file_.clear();
+    in_ = nullptr;
+    line_.clear();
+    pos_ = 0;
+    line_no_ = 0;
+}
+
+bool TextReader::getline(std::string& line) {
+    if (in_ == nullptr || !std::getline(*in_, line)) return false;
+    ++line_no_;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+void TextReader::fail(const std::string& what) const {
+    std::string where = name_.empty() ? "input" : name_;
+    io_error(where + ", line " + std::to_string(line_no_) + ": " + what);
+}
+
+void TextReader::start_read() {
+    if (in_ == nullptr) io_error("read from a file that is not open");
+    if (!getline(line_)) {
+        ++line_no_;
+        fail("end of file reached, a value was expected");
+    }
+    pos_ = 0;
+}
+
+static bool is_sep(char c) { return c == ' ' || c == ',' || c == '\t'; }
+
+// The next item of the current read, going on to further lines as needed.
+std::string_view TextReader::next_token() {
+    for (;;) {
+        while (pos_ < line_.size() && is_sep(line_[pos_])) ++pos_;
+        if (pos_ < line_.size()) break;
+        if (!getline(line_)) {
+            ++line_no_;
+            fail("end of file reached, a value was expected");
+        }
+        pos_ = 0;
+    }
+    size_t start = pos_;
+    while (pos_ < line_.size() && !is_sep(line_[pos_])) ++pos_;
+    return std::string_view(line_).substr(start, pos_ - start);
+}
+
+bool parse_int(std::string_view t, long long& value) {
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    if (t.empty()) return false;
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    return ec == std::errc() && p == t.data() + t.size();
+}
+
+bool parse_real(std::string_view t, double& value) {
+    char buf[64];
+    if (t.empty() || t.size() >= sizeof buf) return false;
+    size_t n = 0;
+    bool digit = false;
+    for (char c : t) {
+        if (c == 'D' || c == 'd' || c == 'Q' || c == 'q') c = 'E';
+        if (c >= '0' && c <= '9') digit = true;
+        if (!((c >= '0' && c <= '9') || c == '.' || c == 'E' || c == 'e' || c == '+' || c == '-'))
+            return false;
+        buf[n++] = c;
+    }
+    buf[n] = '\0';
+    if (!digit) return false;
+    // Fortran also accepts an exponent without its letter ("1.5-3" for 1.5E-3).
+    for (size_t k = 1; k < n; ++k) {
+        if ((buf[k] == '+' || buf[k] == '-') && buf[k - 1] != 'E' && buf[k - 1] != 'e') {
+            if (n + 1 >= sizeof buf) return false;
+            std::memmove(buf + k + 1, buf + k, n - k + 1);
+            buf[k] = 'E';
+            ++n;
+            break;
+        }
+    }
+    char* end = nullptr;
+    value = std::strtod(buf, &end);
+    return end == buf + n && std::abs(value) != HUGE_VAL;
+}
+
+void TextReader::get(long long& v) {
+    std::string_view t = next_token();
+    if (!parse_int(t, v)) fail("\"" + std::string(t) + "\" is not an integer");
+}
+
+void TextReader::get(int& v) {
+    long long w = 0;
+    std::string_view t = next_token();
+    if (!parse_int(t, w) || w < INT32_MIN || w > INT32_MAX)
+        fail("\"" + std::string(t) + "\" is not an integer");
+    v = static_cast<int>(w);
+}
+
+void TextReader::get(double& v) {
+    std::string_view t = next_token();
+    if (!parse_real(t, v)) fail("\"" + std::string(t) + "\" is not a number");
+}
+
+void TextReader::get(std::span<int> v) {
+    for (int& x : v) get(x);
+}
+
+void TextReader::get(std::span<double> v) {
+    for (double& x : v) get(x);
+}
+
+}  // namespace support

@@ -1,0 +1,152 @@
+#include "support/unfor_io.h"
+
+#include <iostream>
+#include <string>
+
+#include "support/format.h"
+#include "support/records.h"
+#include "support/stop.h"
+
+namespace support {
+
+WBufBlock WBUF;
+WBufBlock WBUF2;
+
+namespace {
+
+constexpr double END_MARK = -10000.0;
+
+// One integral file with its buffer; the two routine sets each have one.
+struct Channel {
+    WBufBlock& buf;
+    RecordFile file;
+};
+
+Channel channel1{WBUF, {}};
+Channel channel2{WBUF2, {}};
+
+std::string file_name(int unit) {
+    std::string name = "FILE";
+    name += static_cast<char>('0' + unit / 10);
+    name += static_cast<char>('0' + unit % 10);
+    return name;
+}
+
+bool write_buffer(Channel& c) {
+    WBufBlock& b = c.buf;
+    return c.file.write({bytes_of(b.BIDX1, NWBUF), bytes_of(b.BIDX2, NWBUF), bytes_of(b.BIDX3, NWBUF),
+                         bytes_of(b.BIDX4, NWBUF), bytes_of(b.BVAL, NWBUF)});
+}
+
+void flush_full(Channel& c) {
+    if (!write_buffer(c)) io_error("cannot write integral file " + c.file.path() + " (disk full?)");
+}
+
+void open(Channel& c, int unit, int mode) {
+    WBufBlock& b = c.buf;
+    if (unit == 0 || unit == 5 || unit == 6)
+        stop("CANNOT OPEN UNIT " + std::to_string(unit) + " FOR UNFORMATTED WRITING");
+    if (unit >= 99) stop(" WE WILL CERTAINLY NOT OPEN FILES > 99");
+    if (unit < 0)
+        stop(" CANNOT OPEN UNIT " + std::to_string(unit) +
+             " FOR AN INTEGRAL FILE: UNIT NUMBERS RUN FROM 1 TO 98");
+    b.NINBUF = 0;
+    b.IUNIT = unit;
+    const std::string name = file_name(unit);
+    std::cout << '\n';
+    if (mode == 1) {
+        if (!c.file.open_write(name)) io_error("cannot create integral file " + name);
+        write_free(std::cout, {" OPENED UNIT ", unit, " FOR UNFORMATTED WRITING "});
+        write_free(std::cout, {" THE BUFFER LENGTH IS ", NWBUF});
+        const std::int32_t len = NWBUF;
+        if (!c.file.write({bytes_of(&len, 1)})) io_error("cannot write integral file " + name);
+    } else if (mode == 2) {
+        if (!c.file.open_read(name)) io_error("cannot open integral file " + name + ": no such file");
+        write_free(std::cout, {" OPENED UNIT ", unit, " FOR UNFORMATTED READING "});
+        std::int32_t len = 0;
+        if (!c.file.read({bytes_of(&len, 1)}))
+            io_error("integral file " + name + ": the header record cannot be read");
+        b.LBUF = len;
+        write_free(std::cout, {" WE FOUND A BUFFER LENGTH OF ", b.LBUF});
+        if (b.LBUF != NWBUF) {
+            write_free(std::cout, {" THIS CORRESPONDS NOT TO OUR ACTUAL BUFFER LENGTH OF ", NWBUF});
+            if (b.LBUF > NWBUF) stop(" WE CANNOT HOLD THE BUFFERS IN MEMORY");
+            if (b.LBUF < 1)
+                io_error("integral file " + name + ": the header holds no usable buffer length");
+            write_free(std::cout, {" BUT WE TRY OUR BEST ...."});
+        }
+    } else {
+        stop(" THIS CASE IS NOT SUPPORTED");
+    }
+    std::cout << '\n';
+}
+
+void read(Channel& c, bool& iend) {
+    WBufBlock& b = c.buf;
+    const int n = b.LBUF;
+    bool ok = c.file.is_open() &&
+              c.file.read({bytes_of(b.BIDX1, n), bytes_of(b.BIDX2, n), bytes_of(b.BIDX3, n),
+                           bytes_of(b.BIDX4, n), bytes_of(b.BVAL, n)});
+    if (ok) {
+        const int last = n - 1;
+        iend = b.BVAL[last] == END_MARK && b.BIDX3[last] == -1 && b.BIDX1[last] == -1 &&
+               b.BIDX2[last] == -1;
+        b.NINBUF = iend ? b.BIDX4[last] : n;
+        // A damaged end record must not send readers past the buffer.
+        ok = b.NINBUF >= 0 && b.NINBUF <= (iend ? n - 1 : n);
+    }
+    if (!ok) {
+        write_free(std::cout, {" READ ERROR UNIT ", b.IUNIT});
+        stop("STOP IN WREAD");
+    }
+}
+
+void close(Channel& c, int mode) {
+    WBufBlock& b = c.buf;
+    if (mode != 1 && mode != 2) stop("ILLIGAL IMODE in WCLOS");
+    if (mode == 1) {
+        if (b.NINBUF == NWBUF) {
+            flush_full(c);
+            b.NINBUF = 0;
+        }
+        const int last = NWBUF - 1;
+        b.BIDX1[last] = -1;
+        b.BIDX2[last] = -1;
+        b.BIDX3[last] = -1;
+        b.BIDX4[last] = b.NINBUF;
+        b.BVAL[last] = END_MARK;
+        flush_full(c);
+    }
+    c.file.close();
+    std::cout << '\n';
+    write_free(std::cout, {" CLOSED UNIT ", b.IUNIT});
+    std::cout << '\n';
+}
+
+}  // namespace
+
+void WOPEN(int iunit, int imode) { open(channel1, iunit, imode); }
+void WWRITE() { flush_full(channel1); }
+void WREAD(bool& iend) { read(channel1, iend); }
+void WCLOS(int imode) { close(channel1, imode); }
+
+void WOPEN2(int iunit, int imode) { open(channel2, iunit, imode); }
+void WWRIT2() { flush_full(channel2); }
+void WREAD2(bool& iend) { read(channel2, iend); }
+void WCLOS2(int imode) { close(channel2, imode); }
+
+void WADD2(int i, int j, int k, int l, double value) {
+    int n = WBUF2.NINBUF + 1;
+    if (n > NWBUF) {
+        WWRIT2();
+        n = 1;
+    }
+    WBUF2.NINBUF = n;
+    WBUF2.BIDX1[n - 1] = i;
+    WBUF2.BIDX2[n - 1] = j;
+    WBUF2.BIDX3[n - 1] = k;
+    WBUF2.BIDX4[n - 1] = l;
+    WBUF2.BVAL[n - 1] = value;
+}
+
+}  // namespace support
