@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "support/textio.h"
+
+using namespace support;
+
+TEST(FreeFormatReader, ReadsStartOnNewLinesSpanLinesAndIgnoreSurplus) {
+    std::istringstream in(" 3 , 7  99 surplus\n1.5D-3 2\n\n  4.0\n-1e2,+3.,2.5d+1\n");
+    TextReader r(in, "standard input");
+    int a = 0, b = 0;
+    r.read(a, b);  // surplus on the line is ignored
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 7);
+    double x = 0, y = 0, z = 0;
+    r.read(x, y, z);  // spans the empty line
+    EXPECT_DOUBLE_EQ(x, 1.5e-3);
+    EXPECT_EQ(y, 2.0);
+    EXPECT_EQ(z, 4.0);
+    std::vector<double> v(3);
+    r.read(std::span<double>(v));
+    EXPECT_EQ(v, (std::vector<double>{-100.0, 3.0, 25.0}));
+    EXPECT_EQ(r.line_number(), 5);
+}
+
+TEST(FreeFormatReader, MalformedOrMissingItemNamesFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"1 2\nx3\n", "standard input, line 2: \"x3\" is not an integer"},
+        {"1 2\n", "standard input, line 2: end of file"},
+        {"1 2\n3.5\n", "\"3.5\" is not an integer"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        TextReader r(in, "standard input");
+        int a, b, d;
+        r.read(a, b);
+        try {
+            r.read(d);
+            ADD_FAILURE() << c.text;
+        } catch (const IoError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    for (const char* bad : {"1.2.3", "D5", "--1", "1E", "abc", ""}) {
+        double x;
+        EXPECT_FALSE(parse_real(bad, x)) << bad;
+    }
+    std::istringstream in("7\nbad\n");
+    TextReader r(in, "t");
+    int k = 0;
+    EXPECT_TRUE(r.try_read(k));
+    EXPECT_FALSE(r.try_read(k));
+    EXPECT_FALSE(r.try_read(k));
+    EXPECT_THROW(TextReader().open_or_fail("no/such/file"), IoError);
+}
