@@ -108,7 +108,7 @@ TEST_F(IntegralFile, TruncatedFileAndReadingPastTheEndStop) {
     WREAD(iend);
     EXPECT_FALSE(iend);
     EXPECT_EQ(stop_text([] { bool e; WREAD(e); }), "STOP IN WREAD");
-    EXPECT_NE(listing_.str().find(" READ ERROR UNIT            4"), std::string::npos);
+    EXPECT_NE(listing_.str().find("  READ ERROR UNIT            4"), std::string::npos);
 
     write_entries(7, 3);
     WOPEN(7, 2);
@@ -148,7 +148,7 @@ TEST_F(IntegralFile, HeaderBufferLength) {
         ASSERT_TRUE(f.write({bytes_of(&len, 1)}));
     }
     EXPECT_EQ(stop_text([] { WOPEN(13, 2); }), " WE CANNOT HOLD THE BUFFERS IN MEMORY");
-    EXPECT_NE(listing_.str().find(" THIS CORRESPONDS NOT TO OUR ACTUAL BUFFER LENGTH OF         4096"),
+    EXPECT_NE(listing_.str().find("  THIS CORRESPONDS NOT TO OUR ACTUAL BUFFER LENGTH OF         4096"),
               std::string::npos);
 }
 
@@ -176,9 +176,9 @@ TEST_F(IntegralFile, ListingLinesAndSecondSet) {
     WADD2(1, 1, 1, 1, 0.5);
     WCLOS2(1);
     EXPECT_EQ(listing_.str(),
-              "\n OPENED UNIT           53 FOR UNFORMATTED WRITING \n"
-              " THE BUFFER LENGTH IS         4096\n\n"
-              "\n CLOSED UNIT           53\n\n");
+              "\n  OPENED UNIT           53  FOR UNFORMATTED WRITING \n"
+              "  THE BUFFER LENGTH IS         4096\n\n"
+              "\n  CLOSED UNIT           53\n\n");
     WOPEN2(53, 2);
     bool iend = false;
     WREAD2(iend);
