@@ -1,0 +1,144 @@
+// The keyword block of INPUT.PIR and its echo in the listing.
+#include "frame_fixture.h"
+
+namespace pirtest {
+namespace {
+
+struct OptionCase {
+    const char* name;
+    const char* file;  // nullptr: no INPUT.PIR
+    double thresh;
+    bool mono, biel, fmtout, cartes;
+    const char* message;  // expected in the listing ("" for none)
+    const char* stop;     // expected stop text, nullptr when RDINP returns
+};
+
+const OptionCase OPTION_CASES[] = {
+    {"no file", nullptr, 1e-12, true, true, false, false, " NO FILE <INPUT.PIR>, USING THE DEFAULT VALUES\n",
+     nullptr},
+    {"only end", "*PIR\n*END\n", 1e-12, true, true, false, false, "", nullptr},
+    {"no start keyword", "*ZOL\nNOMONO\n*END\n", 1e-12, true, true, false, false,
+     " NO KEYWORD <*PIR>, USING THE DEFAULT VALUES\n", nullptr},
+    {"every keyword", "comment\n*END\n*PIR\nNOMONO\nNOBIEL\nFORMAT\nCARTES\nTHRESH\n 1.0D-8\n*END\nNOMONO\n", 1e-8,
+     false, false, true, true, "", nullptr},
+    {"keyword columns 1-6 only", "*PIRATE\nCARTESIAN\n*ENDING\n", 1e-12, true, true, false, true, "", nullptr},
+    {"unterminated block keeps keywords", "*PIR\nNOBIEL\nTHRESH\n0.5e-6\n", 0.5e-6, true, false, false, false,
+     " YOU SHOULD TERMINATE THE BLOCK <*PIR> BY <*END> \n", nullptr},
+    {"unknown keyword", "*PIR\nNOMONO\nthresh\n*END\n", 1e-12, false, true, false, false,
+     " POSSIBLE OPTIONS IN THE BLOCK *PIR ... *END ARE:\n\n"
+     "              NOMONO\n              THRESH\n              FORMAT\n              NOBIEL\n"
+     "              CARTES\n",
+     " CHOOSE CORRECT OPTION "},
+    {"blank line in block", "*PIR\n\n*END\n", 1e-12, true, true, false, false,
+     " POSSIBLE OPTIONS IN THE BLOCK *PIR ... *END ARE:\n", " CHOOSE CORRECT OPTION "},
+};
+
+class Options : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(Options, BlockSetsOptions) {
+    const OptionCase& c = GetParam();
+    RunDir dir;
+    if (c.file) write_text("INPUT.PIR", c.file);
+    pirnel::reset_model();
+    pirnel::OPT.MONO = !c.mono;  // RDINP must set its defaults itself
+
+    std::ostringstream buf;
+    std::streambuf* old = std::cout.rdbuf(buf.rdbuf());
+    std::string stop;
+    bool stopped = false;
+    try {
+        pirnel::RDINP();
+    } catch (const support::Stop& s) {
+        stopped = true;
+        stop = s.text();
+    }
+    std::cout.rdbuf(old);
+
+    if (c.stop) {
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(stop, c.stop);
+    } else {
+        EXPECT_FALSE(stopped) << stop;
+    }
+    if (*c.message) EXPECT_NE(buf.str().find(c.message), std::string::npos) << buf.str();
+    if (!*c.message && !stopped) EXPECT_EQ(buf.str(), "");
+    if (!stopped) {
+        EXPECT_EQ(pirnel::OPT.THRESH, c.thresh);
+        EXPECT_EQ(pirnel::OPT.MONO, c.mono);
+        EXPECT_EQ(pirnel::OPT.BIEL, c.biel);
+        EXPECT_EQ(pirnel::OPT.FMTOUT, c.fmtout);
+        EXPECT_EQ(pirnel::OPT.CARTES, c.cartes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Options, ::testing::ValuesIn(OPTION_CASES),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+TEST(Options, ReadErrorStops) {
+    RunDir dir;
+    fs::create_directory("INPUT.PIR");  // opens, but cannot be read
+    pirnel::reset_model();
+    std::ostringstream buf;
+    std::streambuf* old = std::cout.rdbuf(buf.rdbuf());
+    std::string stop = "not stopped";
+    try {
+        pirnel::RDINP();
+    } catch (const support::Stop& s) {
+        stop = s.text();
+    }
+    std::cout.rdbuf(old);
+    EXPECT_EQ(stop, " ERROR IN INPUT");
+}
+
+TEST(Options, MalformedThresholdEndsThroughIoLayer) {
+    RunDir dir;
+    write_text("INPUT.PIR", "*PIR\nTHRESH\n1.0E-8x\n*END\n");
+    pirnel::reset_model();
+    try {
+        pirnel::RDINP();
+        FAIL() << "no error";
+    } catch (const support::IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("INPUT.PIR, line 3"), std::string::npos) << e.what();
+    }
+}
+
+// The echo of the options before the system file is read.
+TEST(Options, EchoInListing) {
+    RunDir dir;
+    write_options({"THRESH", "1.0D-8", "FORMAT", "NOMONO", "CARTES"});
+    const RunResult r = run_pirnel();  // no system file: stops after the echo
+    EXPECT_EQ(r.stop, "");
+    const std::string want =
+        "\n"
+        "  INTEGRAL THRESHOLD IS    1.0000000000000000E-08\n"
+        "\n"
+        "  BIELECTRONIC INTEGRALS ARE WRITTEN FORMATTED \n"
+        "\n"
+        "  ELECTRON-ELECTRON REPULSION INTEGRALS \n"
+        "  INTEGRALS ARE OVER CARTESIAN FUNCTIONS (6D, 10F) \n"
+        " NO FILE <SYSTEM.TESSO> FOUND, PLEASE PROVIDE \n";
+    ASSERT_GE(r.out.size(), want.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - want.size()), want);
+}
+
+TEST(Options, DefaultEcho) {
+    RunDir dir;
+    const RunResult r = run_pirnel();
+    EXPECT_NE(r.out.find(" NO FILE <INPUT.PIR>, USING THE DEFAULT VALUES\n\n" +
+                         support::free_line({" INTEGRAL THRESHOLD IS ", 1.0e-12}) + "\n\n"
+                         "  BIELECTRONIC INTEGRALS ARE WRITTEN UNFORMATTED \n\n"
+                         "  OVERLAP and KINETIC ENERGY INTEGRALS\n"
+                         "  ELECTRON-NUCLEUS INTERACTION INTEGRALS \n"
+                         "  ELECTRON-ELECTRON REPULSION INTEGRALS \n"
+                         "  INTEGRALS ARE OVER SPHERICAL HARMONICS (5D, 7F) \n"),
+              std::string::npos)
+        << r.out;
+}
+
+}  // namespace
+}  // namespace pirtest
