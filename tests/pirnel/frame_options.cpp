@@ -33,6 +33,8 @@ const OptionCase OPTION_CASES[] = {
      " POSSIBLE OPTIONS IN THE BLOCK *PIR ... *END ARE:\n", " CHOOSE CORRECT OPTION "},
 };
 
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
 class Options : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(Options, BlockSetsOptions) {
