@@ -2,7 +2,10 @@
 // Helpers shared by the writers of the outside-package inputs (SMILES, DALTON, GAMESS,
 // MOLPRO, GAUSSIAN).
 #include <fstream>
+#include <ios>
 #include <string>
+
+#include "support/stop.h"
 
 namespace morvidel {
 
@@ -11,6 +14,23 @@ void open_output(std::ofstream& out, const std::string& name);
 // Flushes and closes a file opened by open_output; an I/O failure naming the file when
 // the data did not reach it.
 void close_output(std::ofstream& out, const std::string& name);
+
+// Creates (or replaces) the text file and writes it through fn(out). A failure to
+// create or write it becomes an I/O failure naming the file; a stop inside fn leaves the
+// lines written so far.
+template <class Fn>
+void write_package_file(const std::string& name, Fn fn) {
+    std::ofstream out;
+    open_output(out, name);
+    try {
+        fn(out);
+    } catch (const std::ios::failure&) {
+        support::io_error("writing file " + name + " failed");
+    } catch (const support::IoError&) {
+        support::io_error("writing file " + name + " failed");
+    }
+    close_output(out, name);
+}
 
 // Atom label of DALTON and GAMESS: the element symbol (one or two letters, "XX" for a
 // ghost centre) followed by the count of atoms of that element so far, without padding.

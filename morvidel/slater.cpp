@@ -20,9 +20,7 @@ constexpr int LTOP = LMAX - 1;   // g shells
 
 std::string num(long long v) { return std::to_string(v); }
 
-void write_smiles_input(const char* name) {
-    std::ofstream out;
-    open_output(out, name);
+void write_smiles_input(std::ofstream& out) {
     out << " &DATOS\n"
         << " TITLE='TESSO' \n"
         << " PROJECTNAME='TESSO'\n"
@@ -45,17 +43,13 @@ void write_smiles_input(const char* name) {
                                           {i, MOL.NQN[k], l, MOL.EXPN[k], OPT.NGAUSS});
         first = last + 1;
     }
-    close_output(out, name);
 }
 
-void write_smiles_script(const char* name) {
-    std::ofstream out;
-    open_output(out, name);
+void write_smiles_script(std::ofstream& out) {
     const std::string dir = TOOLDIR;
     out << ":\n"
         << " " << dir << "/sorvu_mol < SMILES.input | tee smiles.output\n"
         << " " << dir << "/kiv_mol | tee kiv_smiles.output | grep ITER \n";
-    close_output(out, name);
 }
 
 }  // namespace
@@ -170,9 +164,9 @@ void RDMOLS() {
     if (OPT.EULER) ROTMOL();
 
     write_free(lst, {" writing input for the SMILES code "});
-    write_smiles_input("SMILES.input");
+    write_package_file("SMILES.input", write_smiles_input);
     write_free(lst, {" writing script for the SMILES code "});
-    write_smiles_script("script_smiles");
+    write_package_file("script_smiles", write_smiles_script);
 }
 
 }  // namespace morvidel

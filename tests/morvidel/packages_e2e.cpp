@@ -297,12 +297,14 @@ TEST(PackagesRun, FourHundredSlaterShellsWarnAndGoOn) {
     EXPECT_EQ(std::count(smiles.begin(), smiles.end(), '\n'), 6 + 1 + 1 + 400);
 }
 
-// A file that cannot be created (a directory stands in its place) ends the run through
-// the I/O layer, naming the file.
+// A file that cannot be created (a directory stands in its place) or whose lines cannot
+// be written (it leads to a full device) ends the run through the I/O layer, naming the
+// file.
 struct WriteCase {
     const char* blocked;
     std::string input_mrv;
     std::string stdin_text;
+    bool full_device = false;
 };
 
 class WriteFailures : public ::testing::TestWithParam<WriteCase> {};
@@ -310,7 +312,8 @@ class WriteFailures : public ::testing::TestWithParam<WriteCase> {};
 TEST_P(WriteFailures, NameTheFile) {
     const WriteCase& c = GetParam();
     Scratch s;
-    fs::create_directory(s.run_dir() / c.blocked);
+    if (c.full_device) fs::create_symlink("/dev/full", s.run_dir() / c.blocked);
+    else fs::create_directory(s.run_dir() / c.blocked);
     const RunResult r = s.run(c.input_mrv, c.stdin_text);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.blocked), std::string::npos) << r.err;
@@ -328,9 +331,12 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"GAMESS.inp", "*INP\nGAMESS\n*END\n", WATER},
                       WriteCase{"MOLDFT.inp", "*INP\nTESSO \nEXTDFT\n*END\n", WATER},
                       WriteCase{"molpro_script", "*INP\nMOLPRO\n*END\n", WATER},
-                      WriteCase{"Gaussian.inp", "*INP\nGAUSSI\n*END\n", WATER}),
+                      WriteCase{"Gaussian.inp", "*INP\nGAUSSI\n*END\n", WATER},
+                      WriteCase{"SMILES.input", SLATER, slater_atoms(1, 1), true},
+                      WriteCase{"MOLECULE.INP", "*INP\nDALTON\n*END\n", WATER, true},
+                      WriteCase{"MOLPRO.inp", "*INP\nMOLPRO\n*END\n", WATER, true}),
     [](const auto& info) {
-        std::string n = info.param.blocked;
+        std::string n = std::string(info.param.full_device ? "Full_" : "") + info.param.blocked;
         for (char& ch : n)
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;
