@@ -1,0 +1,247 @@
+// System file, expansion onto ghost centres, starting occupations, run script.
+#include "core_helpers.h"
+
+using namespace morvidel;
+using namespace mrvtest;
+
+namespace {
+
+struct Shell {
+    int l;
+    std::vector<std::pair<double, double>> prims;  // exponent, coefficient
+    int n = 0;                                     // principal quantum number (Slater)
+};
+struct Atom {
+    int iz;
+    double x, y, z;
+    std::vector<Shell> shells;
+};
+
+// The model filled directly, as a reader leaves it.
+void build(const std::vector<Atom>& atoms) {
+    fresh_state();
+    Molecule& m = MOL;
+    for (const Atom& a : atoms) {
+        const int i = ++m.NATOM;
+        m.IZ[i] = a.iz;
+        m.XYZ[i][1] = a.x, m.XYZ[i][2] = a.y, m.XYZ[i][3] = a.z;
+        m.NSH[i] = static_cast<int>(a.shells.size());
+        for (const Shell& s : a.shells) {
+            const int k = ++m.NSHL;
+            m.LSH[k] = s.l;
+            m.NQN[k] = s.n;
+            m.NPRIM[k] = static_cast<int>(s.prims.size());
+            m.LMAXAT[i] = std::max(m.LMAXAT[i], s.l);
+            ++m.NSHAL[i][s.l + 1];
+            m.NPRAL[i][s.l + 1] += m.NPRIM[k];
+            m.NPRML[s.l + 1][++m.NSHLL[s.l + 1]] = m.NPRIM[k];
+            m.NBAS += 2 * s.l + 1;
+            for (auto [e, c] : s.prims) {
+                ++m.NPRTOT;
+                m.EXPN[m.NPRTOT] = e;
+                m.COEF[m.NPRTOT] = c;
+            }
+        }
+    }
+}
+
+// Two atoms with shells s, p, s, d and p, s: the file groups them by L per atom.
+const std::vector<Atom> MIXED = {
+    {8, 0.0, 0.0, -0.129435,
+     {{0, {{10.0, 0.5}, {1.0, 0.6}}},
+      {1, {{2.0, 1.1}}},
+      {0, {{0.3, 0.7}, {0.2, 0.1}, {0.1, -0.2}}},
+      {2, {{0.8, 1.3}}}}},
+    {1, 0.0, -1.4941847, 1.0271415, {{1, {{0.7, 0.9}}}, {0, {{3.0, 0.4}, {0.5, 0.8}}}}},
+};
+
+const char* MIXED_FILE =
+    "           2\n"
+    "  8     4      0.000000000000      0.000000000000     -0.129435000000\n"
+    "     0     2\n"
+    "         10.000000000000      0.500000000000\n"
+    "          1.000000000000      0.600000000000\n"
+    "     0     3\n"
+    "          0.300000000000      0.700000000000\n"
+    "          0.200000000000      0.100000000000\n"
+    "          0.100000000000     -0.200000000000\n"
+    "     1     1\n"
+    "          2.000000000000      1.100000000000\n"
+    "     2     1\n"
+    "          0.800000000000      1.300000000000\n"
+    "  1     2      0.000000000000     -1.494184700000      1.027141500000\n"
+    "     0     2\n"
+    "          3.000000000000      0.400000000000\n"
+    "          0.500000000000      0.800000000000\n"
+    "     1     1\n"
+    "          0.700000000000      0.900000000000\n";
+
+}  // namespace
+
+TEST(CoreWrsys, ShellsGroupedByLPerAtom) {
+    RunDir dir;
+    build(MIXED);
+    WRSYS();
+    EXPECT_EQ(read_file("SYSTEM.TESSO"), MIXED_FILE);
+    EXPECT_FALSE(fs::exists("SYSTEM.TESSO.part"));
+}
+
+TEST(CoreWrsys, SlaterShellLinesCarryN) {
+    RunDir dir;
+    build({{6, 0, 0, 0, {{1, {{1.5, 0.0}}, 2}, {0, {{5.7, 0.0}}, 1}}}, {0, 1, 0, 0, {}}});
+    OPT.SLATER = true;
+    WRSYS();
+    EXPECT_EQ(read_file("SYSTEM.TESSO"),
+              "           2\n"
+              "  6     2      0.000000000000      0.000000000000      0.000000000000\n"
+              "     0     1     1\n"
+              "          5.700000000000      0.000000000000\n"
+              "     1     1     2\n"
+              "          1.500000000000      0.000000000000\n"
+              "  0     0      1.000000000000      0.000000000000      0.000000000000\n");
+}
+
+// One centre per shell in file order; the first shell keeps the nucleus, the others
+// become ghosts; SYSTEM.TESSO is consumed and its copy left behind.
+TEST(CoreExpand, OneCentrePerShell) {
+    RunDir dir;
+    build(MIXED);
+    const int nbas = MOL.NBAS;
+    MOL.NOCC = 5, MOL.NELEC = 10;
+    {
+        CoutCapture out;
+        expand_basis();
+    }
+    EXPECT_FALSE(fs::exists("SYSTEM.TESSO"));
+    EXPECT_EQ(read_file("SYSTEM.TESSO.TMP"), MIXED_FILE);
+
+    const Molecule& m = MOL;
+    ASSERT_EQ(m.NATOM, 6);
+    const int iz[] = {8, 0, 0, 0, 1, 0};
+    const int l[] = {0, 0, 1, 2, 0, 1};
+    const int np[] = {2, 3, 1, 1, 2, 1};
+    for (int c = 1; c <= 6; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(m.IZ[c], iz[c - 1]);
+        EXPECT_EQ(m.NSH[c], 1);
+        EXPECT_EQ(m.LSH[c], l[c - 1]);
+        EXPECT_EQ(m.NPRIM[c], np[c - 1]);
+        EXPECT_EQ(m.LMAXAT[c], l[c - 1]);
+        for (int s = 1; s <= LMAX; ++s) {
+            EXPECT_EQ(m.NSHAL[c][s], s == l[c - 1] + 1 ? 1 : 0);
+            EXPECT_EQ(m.NPRAL[c][s], s == l[c - 1] + 1 ? np[c - 1] : 0);
+        }
+        const double y = c <= 4 ? 0.0 : -1.4941847;
+        EXPECT_EQ(m.XYZ[c][2], y);
+    }
+    const double expn[] = {10.0, 1.0, 0.3, 0.2, 0.1, 2.0, 0.8, 3.0, 0.5, 0.7};
+    for (int p = 1; p <= 10; ++p) EXPECT_EQ(m.EXPN[p], expn[p - 1]) << p;
+    EXPECT_EQ(m.COEF[5], -0.2);
+    // per-L shell lists in file order, which for one L is the input order
+    EXPECT_EQ(m.NSHLL[1], 3);
+    EXPECT_EQ(m.NPRML[1][1], 2);
+    EXPECT_EQ(m.NPRML[1][2], 3);
+    EXPECT_EQ(m.NPRML[1][3], 2);
+    EXPECT_EQ(m.NSHLL[2], 2);
+    EXPECT_EQ(m.NBAS, nbas);
+    EXPECT_EQ(m.NOCC, 5);
+
+    // Written again, the expanded model gives the same functions in the same order.
+    WRSYS();
+    auto lines = lines_of(read_file("SYSTEM.TESSO"));
+    EXPECT_EQ(lines[0], "           6");
+    EXPECT_EQ(lines[1], "  8     1      0.000000000000      0.000000000000     -0.129435000000");
+    EXPECT_EQ(lines[5], "  0     1      0.000000000000      0.000000000000     -0.129435000000");
+}
+
+TEST(CoreExpand, SlaterQuantumNumbersFollowTheirShells) {
+    RunDir dir;
+    build({{6, 0, 0, 0, {{1, {{1.5, 0.0}}, 2}, {0, {{5.7, 0.0}}, 1}, {0, {{1.6, 0.0}}, 2}}}});
+    OPT.SLATER = true;
+    CoutCapture out;
+    expand_basis();
+    ASSERT_EQ(MOL.NATOM, 3);
+    EXPECT_EQ(MOL.NQN[1], 1);
+    EXPECT_EQ(MOL.NQN[2], 2);
+    EXPECT_EQ(MOL.NQN[3], 2);
+    EXPECT_EQ(MOL.LSH[3], 1);
+    EXPECT_EQ(MOL.EXPN[3], 1.5);
+}
+
+TEST(CoreExpand, AtomWithoutShellsStopsAfterTheCopy) {
+    RunDir dir;
+    build({{2, 0, 0, 0, {{0, {{1.0, 1.0}}}}}, {0, 0, 0, 1, {}}});
+    CoutCapture out;
+    EXPECT_EQ(stop_text([] { expand_basis(); }), " no atoms without basis functions ");
+    EXPECT_TRUE(fs::exists("SYSTEM.TESSO.TMP"));
+}
+
+TEST(CoreGuess, OccupationLists) {
+    struct Case {
+        int nbas, nocc;
+        std::string file;
+    } cases[] = {
+        {7, 5, "E\n 2 2 2 2 2 0 0\n 2 2 2 2 2 2 2\n"},
+        {45, 3,
+         "E\n 2 2 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+         " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n 0 0 0 0 0\n"
+         " 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2\n"
+         " 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2\n 2 2 2 2 2\n"},
+        {4, 4, "E\n 2 2 2 2\n 2 2 2 2\n"},
+        {20, 1, "E\n 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+                " 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nbas);
+        RunDir dir;
+        fresh_state();
+        MOL.NBAS = c.nbas, MOL.NOCC = c.nocc;
+        CoutCapture out;
+        write_guess();
+        EXPECT_EQ(read_file("GUESS"), c.file);
+        EXPECT_EQ(out.text(), "\n  dumped simple starting vector on file <GUESS> \n\n");
+    }
+}
+
+// More pairs than functions: no list can say it; refused before the file is written.
+TEST(CoreGuess, MoreOccupiedThanFunctionsIsRefused) {
+    RunDir dir;
+    fresh_state();
+    MOL.NBAS = 3, MOL.NOCC = 4;
+    EXPECT_EQ(stop_text([] { write_guess(); }),
+              " GUESS: 4 DOUBLY OCCUPIED ORBITALS BUT ONLY 3 BASIS FUNCTIONS");
+    EXPECT_FALSE(fs::exists("GUESS"));
+}
+
+TEST(CoreMkscrt, ScriptText) {
+    RunDir dir;
+    CoutCapture out;
+    MKSCRT();
+    EXPECT_EQ(read_file("script_tesso"),
+              ":\n pirnel_mol | tee pirnel.output\n kiv_mol | tee kiv_mol.output | grep 'ITER '\n"
+              " exit\n");
+    EXPECT_EQ(out.text(), "  WE ARE DUMPING THE TESSO SCRIPT TO <script_tesso>\n");
+}
+
+// A file that cannot be written ends the run through the I/O layer, naming the file,
+// and leaves neither the file nor its scratch copy.
+TEST(CoreWriteFile, FailureLeavesNoFile) {
+    RunDir dir;
+    fs::create_directory("GUESS");  // the rename onto it fails
+    try {
+        write_file("GUESS", "E\n");
+        FAIL() << "no I/O failure";
+    } catch (const support::IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("GUESS"), std::string::npos);
+    }
+    EXPECT_TRUE(fs::is_directory("GUESS"));
+    EXPECT_FALSE(fs::exists("GUESS.part"));
+    fs::create_directory("sub");
+    EXPECT_THROW(write_file("sub/missing/SYSTEM.TESSO", "1\n"), support::IoError);
+}
+
+TEST(CoreNotyet, Message) {
+    CoutCapture out;
+    NOTYET();
+    EXPECT_EQ(out.text(), "  not yet finished, work harder \n");
+}
