@@ -1,0 +1,115 @@
+// The program: read the run directory, converge the SCF, write VECTOR and FOCK.
+#include <iostream>
+
+#include "kiv_mol/kiv_mol.h"
+#include "support/format.h"
+#include "support/frame.h"
+#include "support/reports.h"
+#include "support/stop.h"
+
+namespace kiv_mol {
+
+namespace {
+
+void open_input(support::TextReader& in, const char* name, const char* from) {
+    if (!in.open(name)) fail(std::string("no file ") + name + " in the run directory: " + from);
+}
+
+void work() {
+    KivData& k = KIV;
+    support::TextReader in;
+
+    open_input(in, "SYSTEM.TESSO", "run the input generator with the keyword TESSO first");
+    read_system(in);
+    in.close();
+    std::cout << '\n';
+    support::write_free(std::cout, {" READ INFORMATION ON SYSTEM"});
+    support::write_free(std::cout, {"        NATOMS ", k.NATOM});
+    support::write_free(std::cout, {"        NBAS   ", k.NBAS});
+    k.E0 = nuclear_repulsion();
+    support::write_format(std::cout, "(' NUCLEAR REPULSION ENERGY ',F22.12)", {k.E0});
+
+    open_input(in, "GUESS", "run the input generator with the keyword TESSO first");
+    k.NOCC = read_guess(in, k.NBAS);
+    in.close();
+    support::write_free(std::cout, {" DOUBLY OCCUPIED ORBITALS (GUESS) ", k.NOCC});
+
+    open_input(in, "OVERLAP", "run the integral program first");
+    read_matrix(in, k.NBAS, k.S);
+    in.close();
+    for (int i = 1; i <= k.NBAS; ++i)
+        if (!(k.S(i, i) > 0.0))
+            fail("OVERLAP holds no diagonal element for function " + std::to_string(i) +
+                 " of NBAS = " + std::to_string(k.NBAS) +
+                 ": the matrix files were written for fewer functions than SYSTEM.TESSO gives "
+                 "(2L+1 per shell)");
+    open_input(in, "HAMILTO", "run the integral program first");
+    read_matrix(in, k.NBAS, k.H);
+    in.close();
+    support::write_free(std::cout, {" READ OVERLAP AND CORE HAMILTONIAN "});
+    support::CPUMSGF("READ");
+
+    read_ao_integrals(k.NBAS);
+    support::write_free(std::cout, {" TWO-ELECTRON INTEGRALS HELD IN MEMORY ",
+                                    static_cast<long long>(ERI.val.size())});
+    support::CPUMSGF("INTS");
+
+    orthogonaliser();
+    scf();
+    support::CPUMSGF("SCF ");
+
+    std::cout << '\n';
+    support::write_format(std::cout, "(' SCF CONVERGED IN ',I4,' ITERATIONS',/)", {k.NITER});
+    support::write_format(std::cout,
+                          "(' TOTAL ENERGY        ',F22.12,/,' NUCLEAR REPULSION   ',F22.12,/,"
+                          "' ONE-ELECTRON ENERGY ',F22.12,/,' TWO-ELECTRON ENERGY ',F22.12,/)",
+                          {k.ETOT, k.E0, k.E1, k.E2});
+    support::write_free(std::cout, {" ORBITAL ENERGIES (", k.NOCC, " DOUBLY OCCUPIED)"});
+    std::vector<support::FmtItem> orb;
+    for (int i = 1; i <= k.NBAS; ++i) {
+        orb.emplace_back(i);
+        orb.emplace_back(k.ORBEN[i - 1]);
+    }
+    support::write_format(std::cout, "(4(I4,F16.8))", orb);
+    std::cout << '\n';
+
+    write_vector("VECTOR");
+    write_fock("FOCK");
+    support::write_free(std::cout, {" WROTE ORBITALS TO <VECTOR> AND FOCK MATRIX TO <FOCK>"});
+    support::CPUMSGF("WRIT");
+}
+
+}  // namespace
+
+void run() {
+    support::BANNER();
+    support::TIMING(3);
+    support::STAMP("KIV MOL ", 1);
+    std::cout << '\n';
+    support::write_free(std::cout, {"           K I V _ M O L "});
+    support::write_free(std::cout, {"     closed-shell restricted Hartree-Fock "});
+    support::write_free(std::cout, {"     core-Hamiltonian start, DIIS "});
+    std::cout << "\n\n";
+
+    remove_results();
+    try {
+        try {
+            work();
+        } catch (const support::Stop& s) {
+            fail("the run stopped:" + s.text());
+        }
+    } catch (const Failure& f) {
+        remove_results();
+        std::cout << '\n';
+        support::write_free(std::cout, {" KIV_MOL FAILED: ", f.what()});
+        throw;
+    } catch (...) {
+        remove_results();
+        throw;
+    }
+
+    support::TIMING(4);
+    support::STAMP("KIV MOL ", 2);
+}
+
+}  // namespace kiv_mol

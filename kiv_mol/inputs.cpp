@@ -1,0 +1,213 @@
+// Reading the files of the run directory: the system file, the starting occupations,
+// the one-electron matrix files and the AO integral file.
+#include <cmath>
+#include <filesystem>
+#include <new>
+#include <string_view>
+
+#include "kiv_mol/kiv_mol.h"
+#include "support/stop.h"
+#include "support/unfor_io.h"
+
+namespace kiv_mol {
+
+KivData KIV;
+AoIntegrals ERI;
+
+void fail(const std::string& what) { throw Failure(what); }
+
+namespace {
+
+std::string at(const support::TextReader& in) {
+    return in.name() + ", line " + std::to_string(in.line_number()) + ": ";
+}
+
+// The items of one free-format line (separated by blanks, tabs or commas), at most n.
+int split(std::string_view line, std::string_view* items, int n) {
+    int count = 0;
+    size_t p = 0;
+    auto sep = [](char c) { return c == ' ' || c == ',' || c == '\t' || c == '\r'; };
+    while (p < line.size() && count < n) {
+        while (p < line.size() && sep(line[p])) ++p;
+        if (p == line.size()) break;
+        size_t q = p;
+        while (q < line.size() && !sep(line[q])) ++q;
+        items[count++] = line.substr(p, q - p);
+        p = q;
+    }
+    return count;
+}
+
+int to_int(const support::TextReader& in, std::string_view item) {
+    long long v = 0;
+    if (!support::parse_int(item, v) || v < -2147483647LL || v > 2147483647LL)
+        fail(at(in) + "'" + std::string(item) + "' is not an integer");
+    return int(v);
+}
+
+}  // namespace
+
+void read_system(support::TextReader& in) {
+    KivData& k = KIV;
+    int natom = 0;
+    in.read(natom);
+    if (natom < 1 || natom > NATMX)
+        fail(at(in) + std::to_string(natom) + " atoms; kiv_mol takes 1 to " +
+             std::to_string(NATMX));
+    long nbas = 0;
+    for (int a = 0; a < natom; ++a) {
+        int nsh = 0;
+        in.read(k.IZ[a], nsh, k.XYZ[a][0], k.XYZ[a][1], k.XYZ[a][2]);
+        if (k.IZ[a] < 0 || nsh < 0)
+            fail(at(in) + "atom " + std::to_string(a + 1) + " has charge " +
+                 std::to_string(k.IZ[a]) + " and " + std::to_string(nsh) +
+                 " shells; neither may be negative");
+        for (int s = 0; s < nsh; ++s) {
+            int l = 0, nprim = 0;
+            in.read(l, nprim);
+            if (l < 0 || nprim < 1)
+                fail(at(in) + "shell with L = " + std::to_string(l) + " and " +
+                     std::to_string(nprim) + " primitives");
+            nbas += 2 * l + 1;
+            double exponent = 0.0;
+            for (int p = 0; p < nprim; ++p) in.read(exponent);
+        }
+    }
+    if (nbas == 0) fail(in.name() + ": no basis functions");
+    if (nbas > NBASM)
+        fail(in.name() + ": " + std::to_string(nbas) + " basis functions; kiv_mol takes at most " +
+             std::to_string(NBASM));
+    k.NATOM = natom;
+    k.NBAS = int(nbas);
+}
+
+double nuclear_repulsion() {
+    const KivData& k = KIV;
+    double e = 0.0;
+    for (int a = 0; a < k.NATOM; ++a) {
+        for (int b = a + 1; b < k.NATOM; ++b) {
+            if (k.IZ[a] == 0 || k.IZ[b] == 0) continue;  // ghost centres carry no nucleus
+            const double dx = k.XYZ[a][0] - k.XYZ[b][0];
+            const double dy = k.XYZ[a][1] - k.XYZ[b][1];
+            const double dz = k.XYZ[a][2] - k.XYZ[b][2];
+            const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (r < 1.0e-6)
+                fail("SYSTEM.TESSO: the nuclei of atoms " + std::to_string(a + 1) + " and " +
+                     std::to_string(b + 1) + " coincide");
+            e += double(k.IZ[a]) * double(k.IZ[b]) / r;
+        }
+    }
+    return e;
+}
+
+// "GUESS": a title line, then two lists of NBAS integers, each starting on a new line;
+// the number of positions at which they agree is the number of doubly occupied MOs.
+// Each list must end exactly at the end of a line: a list longer than NBAS means more
+// occupied orbitals than functions, or a file written for another function count.
+int read_guess(support::TextReader& in, int nbas) {
+    std::string line;
+    if (!in.getline(line)) fail(in.name() + ": empty file");
+    static int list[2][NBASM];
+    std::string_view items[NBASM + 1];
+    for (int t = 0; t < 2; ++t) {
+        int got = 0;
+        while (got < nbas) {
+            if (!in.getline(line))
+                fail(in.name() + ": ends before its two lists of NBAS = " + std::to_string(nbas) +
+                     " occupation numbers");
+            const int n = split(line, items, NBASM + 1);
+            for (int i = 0; i < n; ++i) {
+                if (got == nbas)
+                    fail(at(in) + (t == 0 ? "first" : "second") +
+                         " occupation list is longer than NBAS = " + std::to_string(nbas) +
+                         ": more occupied orbitals than basis functions, or GUESS was written "
+                         "for another basis (SYSTEM.TESSO counts 2L+1 functions per shell)");
+                list[t][got++] = to_int(in, items[i]);
+            }
+        }
+    }
+    while (in.getline(line)) {
+        if (split(line, items, 1) > 0)
+            fail(at(in) + "more occupation numbers than two lists of NBAS = " +
+                 std::to_string(nbas) + ": GUESS was written for another basis");
+    }
+    int nocc = 0;
+    for (int i = 0; i < nbas; ++i)
+        if (list[0][i] == list[1][i]) ++nocc;
+    return nocc;
+}
+
+// A matrix file of lines "I J value" (I >= J); omitted elements are zero. Every
+// diagonal element of the overlap is present, so a missing one means the file was
+// written for fewer functions than the system file gives.
+void read_matrix(support::TextReader& in, int nbas, Matrix& m) {
+    for (int j = 1; j <= nbas; ++j)
+        for (int i = 1; i <= nbas; ++i) m(i, j) = 0.0;
+    std::string line;
+    std::string_view items[3];
+    while (in.getline(line)) {
+        const int n = split(line, items, 3);
+        if (n == 0) continue;
+        if (n < 3) fail(at(in) + "a line of a matrix file holds I, J and the value");
+        const int i = to_int(in, items[0]);
+        const int j = to_int(in, items[1]);
+        double x = 0.0;
+        if (!support::parse_real(items[2], x))
+            fail(at(in) + "'" + std::string(items[2]) + "' is not a number");
+        if (i < 1 || j < 1 || i > nbas || j > nbas)
+            fail(at(in) + "element (" + std::to_string(i) + "," + std::to_string(j) +
+                 ") lies outside the NBAS = " + std::to_string(nbas) +
+                 " functions of SYSTEM.TESSO (2L+1 per shell)");
+        m(i, j) = x;
+        m(j, i) = x;
+    }
+}
+
+// FILE04, read once into memory: 12 bytes an entry (at most 2.4 GB for 200 functions).
+void read_ao_integrals(int nbas) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto bytes = fs::file_size("FILE04", ec);
+    if (ec) fail("no file FILE04: run the integral program first");
+    ERI.clear();
+    try {
+        const size_t cap = size_t(bytes / 24) + 1;  // every entry takes 24 bytes on file
+        ERI.idx.reserve(cap);
+        ERI.val.reserve(cap);
+    } catch (const std::bad_alloc&) {
+        fail("FILE04: not enough memory to hold its integrals (" + std::to_string(bytes) +
+             " bytes on file)");
+    }
+    try {
+        support::WOPEN(4, 2);
+        bool iend = false;
+        const support::WBufBlock& b = support::WBUF;
+        try {
+            while (!iend) {
+            support::WREAD(iend);
+            for (int e = 0; e < b.NINBUF; ++e) {
+                const int i = b.BIDX1[e], j = b.BIDX2[e], k = b.BIDX3[e], l = b.BIDX4[e];
+                const auto label = [&] {
+                    return "(" + std::to_string(i) + "," + std::to_string(j) + "," +
+                           std::to_string(k) + "," + std::to_string(l) + ")";
+                };
+                if (i < 1 || j < 1 || k < 1 || l < 1 || i > nbas || j > nbas || k > nbas ||
+                    l > nbas)
+                    fail("FILE04: integral " + label() + " lies outside the NBAS = " +
+                         std::to_string(nbas) + " functions of SYSTEM.TESSO (2L+1 per shell)");
+                if (i > j || k > l || i > k || (i == k && j > l))
+                    fail("FILE04: integral " + label() + " is not in canonical index order");
+                ERI.add(i, j, k, l, b.BVAL[e]);
+            }
+            }
+        } catch (const Failure&) {
+            support::WCLOS(2);
+            throw;
+        }
+        support::WCLOS(2);
+    } catch (const support::Stop& s) {
+        fail("FILE04 cannot be read:" + s.text());
+    }
+}
+
+}  // namespace kiv_mol

@@ -1,0 +1,260 @@
+#pragma once
+// Shared pieces of the kiv_mol tests: a run directory, the programs, the reference values,
+// the result files read back, and a small molecule with hand-made integrals.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/textio.h"
+#include "support/unfor_io.h"
+
+namespace kivtest {
+
+namespace fs = std::filesystem;
+
+// A fresh temporary directory that is also the working directory while it lives.
+class RunDir {
+public:
+    RunDir() {
+        std::string templ = (fs::temp_directory_path() / "kiv_mol_XXXXXX").string();
+        path_ = mkdtemp(templ.data());
+        old_ = fs::current_path();
+        fs::current_path(path_);
+    }
+    ~RunDir() {
+        fs::current_path(old_);
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_, old_;
+};
+
+inline void write_text(const std::string& name, const std::string& text) {
+    std::ofstream(name) << text;
+}
+
+inline std::string read_text(const std::string& name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs a shell command in the working directory; its exit status.
+inline int shell(const std::string& command) {
+    const int rc = std::system(command.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+inline std::string program(const std::string& name) {
+    return (fs::path(SUITE_BIN_DIR) / name).string();
+}
+
+// One number, or one array of numbers, of a reference.json by its key.
+inline double json_number(const std::string& json, const std::string& key) {
+    std::smatch m;
+    const std::regex re("\"" + key + "\"\\s*:\\s*([-+0-9.eE]+)");
+    if (!std::regex_search(json, m, re)) ADD_FAILURE() << "no key " << key;
+    return m.empty() ? 0.0 : std::stod(m[1]);
+}
+inline std::vector<double> json_array(const std::string& json, const std::string& key) {
+    std::smatch m;
+    const std::regex re("\"" + key + "\"\\s*:\\s*\\[([^\\]]*)\\]");
+    std::vector<double> v;
+    if (!std::regex_search(json, m, re)) {
+        ADD_FAILURE() << "no key " << key;
+        return v;
+    }
+    std::stringstream s(m[1].str());
+    std::string item;
+    while (std::getline(s, item, ',')) v.push_back(std::stod(item));
+    return v;
+}
+
+// Square matrices by columns, 0-based (n x n).
+using Mat = std::vector<double>;
+
+// "VECTOR" and "FOCK" read the way the later programs read them.
+struct Results {
+    int n = 0;
+    Mat c, f;                       // C(k, i) at c[k + i n]; F likewise
+    std::vector<int> list1, list2;  // the two occupation lists
+    int fock_int = 0;
+    double etot = 0, e0 = 0, e1 = 0, e2 = 0;
+
+    int nocc() const {
+        int k = 0;
+        for (int i = 0; i < n; ++i) k += list1[i] == list2[i];
+        return k;
+    }
+};
+
+inline Results read_results(int n) {
+    Results r;
+    r.n = n;
+    r.c.assign(n * n, 0.0);
+    r.f.assign(n * n, 0.0);
+    r.list1.assign(n, 0);
+    r.list2.assign(n, 0);
+    support::TextReader in;
+    in.open_or_fail("VECTOR");
+    in.read(std::span<double>(r.c));
+    in.read(std::span<int>(r.list1));
+    in.read(std::span<int>(r.list2));
+    in.close();
+    in.open_or_fail("FOCK");
+    in.read(r.fock_int);
+    in.read(std::span<double>(r.f));
+    double four[4];
+    in.read(std::span<double>(four, 4));
+    r.etot = four[0];
+    r.e0 = four[1];
+    r.e1 = four[2];
+    r.e2 = four[3];
+    return r;
+}
+
+// A matrix file of lines "I J value", both triangles filled.
+inline Mat read_matline(const std::string& name, int n) {
+    Mat m(n * n, 0.0);
+    support::TextReader in;
+    in.open_or_fail(name);
+    int i = 0, j = 0;
+    double x = 0;
+    while (in.try_read(i, j, x)) m[(i - 1) + (j - 1) * n] = m[(j - 1) + (i - 1) * n] = x;
+    return m;
+}
+
+// Symmetry weight of a canonical quadruple: distinct permutations / 8.
+inline double weight(int i, int j, int k, int l) {
+    double w = 1.0;
+    if (i == j) w *= 0.5;
+    if (k == l) w *= 0.5;
+    if (i == k && j == l) w *= 0.5;
+    return w;
+}
+
+// The full tensor (pq|rs) at t[p + n (q + n (r + n s))], from a list of canonical
+// quadruples with their plain values.
+struct Quad {
+    int i, j, k, l;
+    double v;
+};
+inline Mat full_tensor(const std::vector<Quad>& quads, int n) {
+    Mat t(size_t(n) * n * n * n, 0.0);
+    auto at = [&](int p, int q, int r, int s) -> double& {
+        return t[p + size_t(n) * (q + size_t(n) * (r + size_t(n) * s))];
+    };
+    for (const Quad& e : quads) {
+        const int p = e.i - 1, q = e.j - 1, r = e.k - 1, s = e.l - 1;
+        for (auto [a, b, c, d] : {std::array{p, q, r, s}, std::array{q, p, r, s}, std::array{p, q, s, r},
+                                  std::array{q, p, s, r}, std::array{r, s, p, q}, std::array{s, r, p, q},
+                                  std::array{r, s, q, p}, std::array{s, r, q, p}})
+            at(a, b, c, d) = e.v;
+    }
+    return t;
+}
+
+// FILE04 of the working directory as plain (unweighted) canonical quadruples.
+inline std::vector<Quad> read_file04() {
+    std::vector<Quad> q;
+    support::WOPEN(4, 2);
+    bool iend = false;
+    while (!iend) {
+        support::WREAD(iend);
+        const support::WBufBlock& b = support::WBUF;
+        for (int e = 0; e < b.NINBUF; ++e) {
+            const int i = b.BIDX1[e], j = b.BIDX2[e], k = b.BIDX3[e], l = b.BIDX4[e];
+            q.push_back({i, j, k, l, b.BVAL[e] / weight(i, j, k, l)});
+        }
+    }
+    support::WCLOS(2);
+    return q;
+}
+
+// Closed-shell energies of a density D (2 C_occ C_occ^T) by brute force over the tensor:
+// E1 = sum D h, E2 = 1/2 sum D(p,q) D(r,s) [(pq|rs) - (pr|qs)/2].
+inline void brute_energies(const Mat& d, const Mat& h, const Mat& t, int n, double& e1, double& e2) {
+    e1 = 0.0;
+    e2 = 0.0;
+    const size_t N = n;
+    for (size_t i = 0; i < N * N; ++i) e1 += d[i] * h[i];
+    for (size_t s = 0; s < N; ++s)
+        for (size_t r = 0; r < N; ++r)
+            for (size_t q = 0; q < N; ++q)
+                for (size_t p = 0; p < N; ++p) {
+                    const double pqrs = t[p + N * (q + N * (r + N * s))];
+                    const double prqs = t[p + N * (r + N * (q + N * s))];
+                    e2 += 0.5 * d[p + N * q] * d[r + N * s] * (pqrs - 0.5 * prqs);
+                }
+}
+
+inline Mat density(const Mat& c, int n, int nocc) {
+    Mat d(n * n, 0.0);
+    for (int q = 0; q < n; ++q)
+        for (int p = 0; p < n; ++p)
+            for (int i = 0; i < nocc; ++i) d[p + q * n] += 2.0 * c[p + i * n] * c[q + i * n];
+    return d;
+}
+
+// a^T b c for n x n matrices.
+inline Mat congruence(const Mat& a, const Mat& b, const Mat& c, int n) {
+    Mat bc(n * n, 0.0), r(n * n, 0.0);
+    for (int j = 0; j < n; ++j)
+        for (int k = 0; k < n; ++k)
+            for (int i = 0; i < n; ++i) bc[i + j * n] += b[i + k * n] * c[k + j * n];
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < n; ++k) r[i + j * n] += a[k + i * n] * bc[k + j * n];
+    return r;
+}
+
+// H2 in a minimal basis at R = 1.4 bohr with the rounded integrals of the textbook
+// example: symmetry fixes the occupied orbital (1 + 2)/sqrt(2 (1 + S)), so the SCF
+// energy follows in closed form.
+struct H2 {
+    static constexpr double R = 1.4, S12 = 0.6593, H11 = -1.1204, H12 = -0.9584;
+    static constexpr double I1111 = 0.7746, I1112 = 0.4441, I1122 = 0.5697, I1212 = 0.2970;
+    static std::vector<Quad> quads() {
+        return {{1, 1, 1, 1, I1111}, {1, 1, 1, 2, I1112}, {1, 1, 2, 2, I1122},
+                {1, 2, 1, 2, I1212}, {1, 2, 2, 2, I1112}, {2, 2, 2, 2, I1111}};
+    }
+    static double electronic_energy() {
+        const double n2 = 1.0 / (2.0 * (1.0 + S12));
+        const double hgg = 2.0 * n2 * (H11 + H12);
+        const double jgg = n2 * n2 * (2 * I1111 + 2 * I1122 + 8 * I1112 + 4 * I1212);
+        return 2.0 * hgg + jgg;
+    }
+    // The run directory files of this molecule (FILE04 through the integral-file layer).
+    static void write_files() {
+        write_text("SYSTEM.TESSO",
+                   " 2\n  1     1    0.000000000000    0.000000000000    0.000000000000\n"
+                   "     0     1\n            1.240000000000      0.421634500000\n"
+                   "  1     1    0.000000000000    0.000000000000    1.400000000000\n"
+                   "     0     1\n            1.240000000000      0.421634500000\n");
+        write_text("GUESS", "E\n 2 0\n 2 2\n");
+        write_text("OVERLAP", "    1    1        1.000000000000\n    2    1        0.659300000000\n"
+                              "    2    2        1.000000000000\n");
+        write_text("HAMILTO", "    1    1       -1.120400000000\n    2    1       -0.958400000000\n"
+                              "    2    2       -1.120400000000\n");
+        write_file04(quads());
+    }
+    static void write_file04(const std::vector<Quad>& q) {
+        support::WOPEN(4, 1);
+        for (const Quad& e : q) support::WADD(e.i, e.j, e.k, e.l, weight(e.i, e.j, e.k, e.l) * e.v);
+        support::WCLOS(1);
+    }
+};
+
+}  // namespace kivtest

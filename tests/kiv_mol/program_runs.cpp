@@ -1,0 +1,95 @@
+// The kiv_mol program in a run directory: its result files, and what a failed run leaves.
+#include "kiv_fixture.h"
+
+namespace kivtest {
+namespace {
+
+int run_kiv() { return shell(program("kiv_mol") + " > kiv_mol.output 2> kiv_mol.err"); }
+
+TEST(Program, H2WritesOrbitalsFockMatrixAndEnergies) {
+    RunDir dir;
+    H2::write_files();
+    ASSERT_EQ(run_kiv(), 0) << read_text("kiv_mol.err");
+
+    const Results r = read_results(2);
+    EXPECT_EQ(r.nocc(), 1);
+    EXPECT_EQ(r.list1[0], r.list2[0]);
+    EXPECT_NEAR(r.e0, 1.0 / H2::R, 1e-15);
+    EXPECT_NEAR(r.e1 + r.e2, H2::electronic_energy(), 1e-12);
+    EXPECT_NEAR(r.etot, r.e0 + r.e1 + r.e2, 1e-14);
+    // The orbitals and the Fock matrix as written reproduce the energies to full precision.
+    const Mat s = {1.0, H2::S12, H2::S12, 1.0}, h = {H2::H11, H2::H12, H2::H12, H2::H11};
+    double e1 = 0, e2 = 0;
+    brute_energies(density(r.c, 2, 1), h, full_tensor(H2::quads(), 2), 2, e1, e2);
+    EXPECT_NEAR(r.e1, e1, 1e-14);
+    EXPECT_NEAR(r.e2, e2, 1e-14);
+    const Mat ctsc = congruence(r.c, s, r.c, 2), ctfc = congruence(r.c, r.f, r.c, 2);
+    EXPECT_NEAR(ctsc[0], 1.0, 1e-15);
+    EXPECT_NEAR(ctsc[1], 0.0, 1e-15);
+    EXPECT_NEAR(ctsc[3], 1.0, 1e-15);
+    EXPECT_NEAR(ctfc[1], 0.0, 1e-10);
+    EXPECT_LT(ctfc[0], ctfc[3]);  // occupied orbital first
+
+    const std::string listing = read_text("kiv_mol.output");
+    EXPECT_NE(listing.find(" Started KIV MOL;"), std::string::npos);
+    EXPECT_NE(listing.find(" ITER    1 "), std::string::npos);
+    EXPECT_NE(listing.find(" TOTAL ENERGY "), std::string::npos);
+    EXPECT_NE(listing.find(" Finished KIV MOL;"), std::string::npos);
+    EXPECT_EQ(read_text("kiv_mol.err"), "");
+}
+
+struct BadRun {
+    const char* name;
+    void (*spoil)();
+    const char* message;  // part of what standard error says
+};
+
+const BadRun BAD_RUNS[] = {
+    {"no system file", [] { fs::remove("SYSTEM.TESSO"); }, "SYSTEM.TESSO"},
+    {"no guess", [] { fs::remove("GUESS"); }, "GUESS"},
+    {"no overlap", [] { fs::remove("OVERLAP"); }, "OVERLAP"},
+    {"no core hamiltonian", [] { fs::remove("HAMILTO"); }, "HAMILTO"},
+    {"no integral file", [] { fs::remove("FILE04"); }, "FILE04"},
+    {"more occupied orbitals than functions", [] { write_text("GUESS", "E\n 2 2 2\n 2 2\n"); },
+     "longer than NBAS"},
+    {"overlap element beyond the functions",
+     [] { write_text("OVERLAP", read_text("OVERLAP") + "    3    1        0.100000000000\n"); },
+     "outside the NBAS = 2"},
+    {"matrix files for fewer functions",
+     [] {
+         std::string s = read_text("SYSTEM.TESSO");
+         s.replace(0, 3, " 3\n");
+         write_text("SYSTEM.TESSO", s + "  1     1    0.0    0.0    2.8\n     0     1\n    1.24   1.0\n");
+         write_text("GUESS", "E\n 2 0 0\n 2 2 2\n");
+     },
+     "no diagonal element for function 3"},
+    {"integral beyond the functions", [] { H2::write_file04({{1, 1, 1, 3, 0.1}}); }, "outside the NBAS = 2"},
+    {"integral file cut short", [] { fs::resize_file("FILE04", fs::file_size("FILE04") - 100); }, "FILE04"},
+    {"malformed core hamiltonian", [] { write_text("HAMILTO", "    1    1       -1.12O4\n"); }, "HAMILTO, line 1"},
+};
+
+class BadRuns : public ::testing::TestWithParam<BadRun> {};
+
+// No orbitals, not even those of an earlier run (they would not belong to these
+// integrals), a reason on standard error, and a status that a script can test.
+TEST_P(BadRuns, EndWithAReasonAndNoResultFiles) {
+    RunDir dir;
+    H2::write_files();
+    write_text("VECTOR", "from an earlier run\n");
+    write_text("FOCK", "from an earlier run\n");
+    GetParam().spoil();
+    EXPECT_NE(run_kiv(), 0);
+    EXPECT_FALSE(fs::exists("VECTOR"));
+    EXPECT_FALSE(fs::exists("FOCK"));
+    EXPECT_NE(read_text("kiv_mol.err").find(GetParam().message), std::string::npos) << read_text("kiv_mol.err");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadRuns, ::testing::ValuesIn(BAD_RUNS), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+}  // namespace
+}  // namespace kivtest
