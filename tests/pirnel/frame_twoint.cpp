@@ -1,0 +1,193 @@
+// The two-electron driver: canonical filter, symmetry weight, threshold, the order of
+// the entries, the counts and the two output forms.
+#include <array>
+#include <map>
+#include <set>
+
+#include "frame_fixture.h"
+#include "support/unfor_io.h"
+
+namespace pirtest {
+namespace {
+
+using Quad = std::array<int, 4>;
+struct Entry {
+    Quad q;
+    double x;
+};
+
+std::vector<Entry> read_file04() {
+    std::vector<Entry> v;
+    std::ostringstream sink;
+    std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
+    support::WOPEN(4, 2);
+    for (bool end = false; !end;) {
+        support::WREAD(end);
+        const auto& b = support::WBUF;
+        for (int n = 0; n < b.NINBUF; ++n) v.push_back({{b.BIDX1[n], b.BIDX2[n], b.BIDX3[n], b.BIDX4[n]}, b.BVAL[n]});
+    }
+    support::WCLOS(2);
+    std::cout.rdbuf(old);
+    return v;
+}
+
+std::vector<Entry> read_formatted() {
+    std::vector<Entry> v;
+    for (const auto& l : lines_of(read_file("AOTWOINT_FORMATTED"))) {
+        EXPECT_EQ(l.size(), 44u) << l;
+        v.push_back({{std::stoi(l.substr(0, 5)), std::stoi(l.substr(5, 5)), std::stoi(l.substr(10, 5)),
+                      std::stoi(l.substr(15, 5))},
+                     std::stod(l.substr(20))});
+    }
+    return v;
+}
+
+TEST(TwoElectron, CanonicalTestAndWeight) {
+    struct Case {
+        Quad q;
+        bool canonical;
+        double weight;
+    };
+    const Case cases[] = {
+        {{1, 1, 1, 1}, true, 0.125}, {{2, 2, 3, 3}, true, 0.25},  {{2, 2, 3, 4}, true, 0.5},
+        {{1, 2, 3, 3}, true, 0.5},   {{1, 2, 1, 2}, true, 0.5},   {{1, 2, 3, 4}, true, 1.0},
+        {{1, 3, 1, 2}, false, 0.0},  {{1, 2, 1, 3}, true, 1.0},   {{1, 1, 1, 2}, true, 0.5},
+        {{2, 1, 3, 4}, false, 0.0},  {{1, 2, 4, 3}, false, 0.0},  {{2, 3, 1, 4}, false, 0.0},
+        {{1, 2, 2, 2}, true, 0.5},   {{1, 1, 2, 2}, true, 0.25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.q[0] << c.q[1] << c.q[2] << c.q[3]);
+        EXPECT_EQ(pirnel::LOCANC(c.q[0], c.q[1], c.q[2], c.q[3]), c.canonical);
+        if (c.canonical) EXPECT_EQ(pirnel::FACTOR(c.q[0], c.q[1], c.q[2], c.q[3]), c.weight);
+    }
+}
+
+// (ss|ss) over normalised s primitives, in closed form.
+double ssss(double a, const double* A, double b, const double* B, double c, const double* C, double d,
+            const double* D) {
+    auto norm = [](double e) { return std::pow(2 * e / M_PI, 0.75); };
+    auto dist2 = [](const double* X, const double* Y) {
+        return (X[0] - Y[0]) * (X[0] - Y[0]) + (X[1] - Y[1]) * (X[1] - Y[1]) + (X[2] - Y[2]) * (X[2] - Y[2]);
+    };
+    const double p = a + b, q = c + d, rho = p * q / (p + q);
+    double P[3], Q[3];
+    for (int k = 0; k < 3; ++k) {
+        P[k] = (a * A[k] + b * B[k]) / p;
+        Q[k] = (c * C[k] + d * D[k]) / q;
+    }
+    const double T = rho * dist2(P, Q);
+    const double F0 = T < 1e-14 ? 1.0 : 0.5 * std::sqrt(M_PI / T) * std::erf(std::sqrt(T));
+    return norm(a) * norm(b) * norm(c) * norm(d) * 2 * std::pow(M_PI, 2.5) / (p * q * std::sqrt(p + q)) *
+           std::exp(-a * b / p * dist2(A, B)) * std::exp(-c * d / q * dist2(C, D)) * F0;
+}
+
+// Two s shells: the six canonical quadruples in loop order with their weights, the
+// binary and the text file alike.
+TEST(TwoElectron, TwoShellsOrderAndWeights) {
+    const double A[3] = {0, 0, 0}, B[3] = {0.3, -0.4, 1.1};
+    const double ea = 0.9, eb = 0.35;
+    const std::string sys = "2\n1 1 0.0 0.0 0.0\n0 1\n0.9 1.0\n1 1 0.3 -0.4 1.1\n0 1\n0.35 1.0\n";
+    const double* cen[3] = {nullptr, A, B};
+    const double ex[3] = {0, ea, eb};
+    const std::vector<std::pair<Quad, double>> want = {
+        {{1, 1, 1, 1}, 0.125}, {{1, 1, 1, 2}, 0.5}, {{1, 1, 2, 2}, 0.25},
+        {{1, 2, 1, 2}, 0.5},   {{1, 2, 2, 2}, 0.5}, {{2, 2, 2, 2}, 0.125}};
+
+    for (bool formatted : {false, true}) {
+        SCOPED_TRACE(formatted ? "formatted" : "binary");
+        RunDir dir;
+        write_text("SYSTEM.TESSO", sys);
+        write_options(formatted ? std::vector<std::string>{"NOMONO", "FORMAT"} : std::vector<std::string>{"NOMONO"});
+        const RunResult r = run_pirnel();
+        ASSERT_EQ(r.stop, "") << r.error;
+        EXPECT_EQ(fs::exists("FILE04"), !formatted);
+        EXPECT_EQ(fs::exists("AOTWOINT_FORMATTED"), formatted);
+        const auto got = formatted ? read_formatted() : read_file04();
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t n = 0; n < want.size(); ++n) {
+            const Quad& q = want[n].first;
+            EXPECT_EQ(got[n].q, q) << n;
+            const double v = want[n].second * ssss(ex[q[0]], cen[q[0]], ex[q[1]], cen[q[1]], ex[q[2]], cen[q[2]],
+                                                   ex[q[3]], cen[q[3]]);
+            EXPECT_NEAR(got[n].x, v, 1e-13 * std::fabs(v)) << n;
+        }
+        EXPECT_NE(r.out.find("  Bielectronic integrals : \n"
+                             "  we calculated                       6. (ss|ss) integrals \n"
+                             "  we calculated                       0. (ss|cd) integrals \n"
+                             "  we calculated                       0. (ab|ss) integrals \n"
+                             "  we calculated                       0. (ab|cd) integrals \n"
+                             "  we calculated in total              6. integrals \n"
+                             "  of these we stored                  6. integrals \n"),
+                  std::string::npos)
+            << r.out;
+    }
+}
+
+// Every canonical quadruple of a mixed basis appears exactly once (THRESH 0 stores
+// them all), in both modes; the class counts add up to the total.
+TEST(TwoElectron, EveryCanonicalQuadrupleOnce) {
+    const std::string sys =
+        "2\n8 3 0.0 0.0 0.0\n0 1\n1.2 1.0\n1 1\n0.9 1.0\n2 1\n0.8 1.0\n1 2 0.0 0.7 1.2\n0 1\n0.5 1.0\n1 1\n0.4 1.0\n";
+    for (bool cartes : {false, true}) {
+        SCOPED_TRACE(cartes ? "cartesian" : "spherical");
+        RunDir dir;
+        write_text("SYSTEM.TESSO", sys);
+        std::vector<std::string> opts = {"NOMONO", "THRESH", "0.0"};
+        if (cartes) opts.push_back("CARTES");
+        write_options(opts);
+        const RunResult r = run_pirnel();
+        ASSERT_EQ(r.stop, "") << r.error;
+        const int n = cartes ? 1 + 3 + 6 + 1 + 3 : 1 + 3 + 5 + 1 + 3;
+        const auto got = read_file04();
+        std::set<Quad> seen;
+        for (const auto& e : got) {
+            const Quad& q = e.q;
+            EXPECT_TRUE(pirnel::LOCANC(q[0], q[1], q[2], q[3]));
+            EXPECT_GE(q[0], 1);
+            EXPECT_LE(q[3], n);
+            EXPECT_TRUE(seen.insert(q).second) << "repeated";
+        }
+        const long npair = n * (n + 1) / 2;
+        EXPECT_EQ(static_cast<long>(seen.size()), npair * (npair + 1) / 2);
+        const std::string total = support::format("('  we calculated in total ',F15.0,' integrals ')",
+                                                  {static_cast<double>(npair * (npair + 1) / 2)});
+        EXPECT_NE(r.out.find(total), std::string::npos) << r.out;
+    }
+}
+
+// A weighted value exactly at the threshold is stored, a smaller one only counted; a
+// threshold above every value leaves a file of header and end record.
+TEST(TwoElectron, ThresholdIsInclusive) {
+    const std::string sys = "2\n1 1 0.0 0.0 0.0\n0 2\n0.9 0.6\n0.2 0.5\n1 1 0.3 -0.4 2.1\n1 1\n0.35 1.0\n";
+    RunDir dir;
+    write_text("SYSTEM.TESSO", sys);
+    write_options({"NOMONO", "THRESH", "0.0"});
+    ASSERT_EQ(run_pirnel().stop, "");
+    const auto all = read_file04();
+    ASSERT_GT(all.size(), 3u);
+    std::vector<double> mags;
+    for (const auto& e : all) mags.push_back(std::fabs(e.x));
+    std::sort(mags.begin(), mags.end());
+    const double cut = mags[mags.size() / 2];
+    const size_t keep = static_cast<size_t>(std::count_if(mags.begin(), mags.end(), [&](double m) { return m >= cut; }));
+
+    std::ostringstream t;
+    t.precision(17);
+    t << cut;
+    write_options({"NOMONO", "THRESH", t.str()});
+    RunResult r = run_pirnel();
+    ASSERT_EQ(r.stop, "");
+    EXPECT_EQ(read_file04().size(), keep);
+    EXPECT_NE(r.out.find(support::format("('  of these we stored ',F19.0,' integrals ')", {double(keep)})),
+              std::string::npos);
+
+    write_options({"NOMONO", "THRESH", "1.0e3"});
+    r = run_pirnel();
+    ASSERT_EQ(r.stop, "");
+    EXPECT_TRUE(read_file04().empty());
+    EXPECT_EQ(fs::file_size("FILE04"), 4u + 4 + 4 + 4 + 4096u * (8 + 4 * 4) + 4);
+    EXPECT_NE(r.out.find("  of these we stored                  0. integrals \n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pirtest
