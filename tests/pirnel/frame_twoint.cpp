@@ -109,7 +109,7 @@ TEST(TwoElectron, TwoShellsOrderAndWeights) {
             EXPECT_EQ(got[n].q, q) << n;
             const double v = want[n].second * ssss(ex[q[0]], cen[q[0]], ex[q[1]], cen[q[1]], ex[q[2]], cen[q[2]],
                                                    ex[q[3]], cen[q[3]]);
-            EXPECT_NEAR(got[n].x, v, 1e-13 * std::fabs(v)) << n;
+            EXPECT_NEAR(got[n].x, v, 1e-11 * std::fabs(v)) << n;  // the Boys table is good to ~1e-12
         }
         EXPECT_NE(r.out.find("  Bielectronic integrals : \n"
                              "  we calculated                       6. (ss|ss) integrals \n"
