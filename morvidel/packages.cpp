@@ -52,8 +52,9 @@ std::string molpro_coefficient_layout(int k) {
            "(',',E19.12),';')";
 }
 
-// A MOLPRO shell counts its primitives in at most two digits.
-constexpr int MOLPRO_MAXPRIM = 99;
+// Atom numbers, primitive counts and the occupied orbitals of the DFT step have two
+// digits in the MOLPRO input.
+constexpr int MOLPRO_MAXFIELD = 99;
 
 }  // namespace
 
@@ -128,19 +129,28 @@ void MKMOLP(int& unit) {
         write_free(lst, {});
     }
 
-    // Refuse a shell that the two-digit count cannot carry before the file is opened.
+    // Refuse what the two-digit fields of the input cannot carry before the file is
+    // opened: atom numbers, primitives of a shell, occupied orbitals of the DFT step.
+    const std::string why = " MOLPRO INPUT: ";
+    if (MOL.NATOM > MOLPRO_MAXFIELD)
+        support::stop(why + std::to_string(MOL.NATOM) + " CENTRES; ATOM NUMBERS ABOVE " +
+                      std::to_string(MOLPRO_MAXFIELD) + " DO NOT FIT ITS FIELDS");
     {
         int s = 0;
         for (int i = 1; i <= MOL.NATOM; ++i)
             for (int k = 1; k <= MOL.NSH[i]; ++k) {
                 ++s;
-                if (MOL.NPRIM[s] > MOLPRO_MAXPRIM)
-                    support::stop(" MOLPRO INPUT: SHELL " + std::to_string(k) + " OF ATOM " +
+                if (MOL.NPRIM[s] > MOLPRO_MAXFIELD)
+                    support::stop(why + "SHELL " + std::to_string(k) + " OF ATOM " +
                                   std::to_string(i) + " HAS " + std::to_string(MOL.NPRIM[s]) +
                                   " PRIMITIVES; A MOLPRO SHELL TAKES AT MOST " +
-                                  std::to_string(MOLPRO_MAXPRIM));
+                                  std::to_string(MOLPRO_MAXFIELD));
             }
     }
+    if (OPT.EXTDFT && MOL.NOCC > MOLPRO_MAXFIELD)
+        support::stop(why + std::to_string(MOL.NOCC) +
+                      " DOUBLY OCCUPIED ORBITALS; THE DFT INPUT TAKES AT MOST " +
+                      std::to_string(MOLPRO_MAXFIELD));
 
     const std::string name = OPT.EXTDFT ? "MOLDFT.inp" : "MOLPRO.inp";
     write_package_file(name, [](std::ofstream& out) {
@@ -148,7 +158,7 @@ void MKMOLP(int& unit) {
         if (OPT.SIXD) write_free(out, {" CARTESIAN"});
         out << "BASIS\n";
         std::vector<FmtItem> items;
-        items.reserve(2 + MOLPRO_MAXPRIM);
+        items.reserve(2 + MOLPRO_MAXFIELD);
         int s = 0;
         int p = 0;
         for (int i = 1; i <= MOL.NATOM; ++i) {

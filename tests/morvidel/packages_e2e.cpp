@@ -195,6 +195,16 @@ std::string helium_contracted(int n) {
     return t;
 }
 
+// Three mercury atoms with 14 p shells each: 120 occupied orbitals in 126 functions.
+std::string mercury_trimer() {
+    std::string t = "3\n";
+    for (int i = 0; i < 3; ++i) {
+        t += "80 14 0.0 0.0 " + std::to_string(4.0 * i) + "\n";
+        for (int k = 1; k <= 14; ++k) t += "1 1\n" + std::to_string(10.0 / k) + " 1.0\n";
+    }
+    return t;
+}
+
 struct StopCase {
     const char* name;
     std::string input_mrv;
@@ -242,6 +252,12 @@ std::vector<StopCase> stop_cases() {
          " MOLPRO INPUT: SHELL 1 OF ATOM 1 HAS 100 PRIMITIVES; A MOLPRO SHELL TAKES AT MOST "
          "99\n",
          {}, {"    MOLPRO INPUT GENERATOR "}},
+        {"MolproHundredCentres", "*INP\nEXPAND\nMOLPRO\n*END\n", helium_shells(100), 0,
+         " MOLPRO INPUT: 100 CENTRES; ATOM NUMBERS ABOVE 99 DO NOT FIT ITS FIELDS\n",
+         {"SYSTEM.TESSO.TMP"}, {}},
+        {"MolproDftHundredTwentyOccupied", "*INP\nTESSO \nEXTDFT\n*END\n",
+         mercury_trimer(), 0, " MOLPRO INPUT: 120 DOUBLY OCCUPIED ORBITALS; THE DFT INPUT TAKES AT MOST 99\n",
+         {"SYSTEM.TESSO", "GUESS", "script_tesso"}, {}},
         {"GamessHundredthGhost", "*INP\nEXPAND\nGAMESS\n*END\n", helium_shells(101), 0,
          " 2 LETTERS AND 3 DIGITS FOR THE NUMBER\n", {"SYSTEM.TESSO.TMP", "GAMESS.inp"}, {}},
         {"DaltonHundredthGhost", "*INP\nEXPAND\nDALTON\n*END\n", helium_shells(101), 0,
@@ -282,6 +298,20 @@ TEST(PackagesRun, HundredthGhostStopsWithTheFilesWrittenSoFar) {
     const std::string mol = d.file("MOLECULE.INP");
     EXPECT_NE(mol.find("\nXX99"), std::string::npos);
     EXPECT_EQ(mol.find("XX100"), std::string::npos);
+}
+
+TEST(PackagesRun, MolproTakesNinetyNinePrimitivesAndCentres) {
+    Scratch s;
+    const RunResult r = s.run("*INP\nMOLPRO\n*END\n", helium_contracted(99));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.file("MOLPRO.inp").find("\nC,1.99, 0.1"), std::string::npos);
+
+    Scratch t;
+    const RunResult e = t.run("*INP\nEXPAND\nMOLPRO\n*END\n", helium_shells(99));
+    ASSERT_EQ(e.status, 0) << e.err;
+    const std::string molpro = e.file("MOLPRO.inp");
+    EXPECT_NE(molpro.find("\nS,99, 0.10101010E+01;\n"), std::string::npos);
+    EXPECT_NE(molpro.find("\nXX98, 0.000000000000E+00,"), std::string::npos);
 }
 
 TEST(PackagesRun, FourHundredSlaterShellsWarnAndGoOn) {
