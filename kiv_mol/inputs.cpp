@@ -164,6 +164,8 @@ void read_matrix(support::TextReader& in, int nbas, Matrix& m) {
 }
 
 // FILE04, read once into memory: 12 bytes an entry (at most 2.4 GB for 200 functions).
+// The self-repulsion (ii|ii) of every function is positive and far above any threshold,
+// so a missing one means a file written for fewer functions or a broken integral run.
 void read_ao_integrals(int nbas) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -178,6 +180,7 @@ void read_ao_integrals(int nbas) {
         fail("FILE04: not enough memory to hold its integrals (" + std::to_string(bytes) +
              " bytes on file)");
     }
+    bool self[NBASM] = {};
     try {
         support::WOPEN(4, 2);
         bool iend = false;
@@ -197,6 +200,7 @@ void read_ao_integrals(int nbas) {
                          std::to_string(nbas) + " functions of SYSTEM.TESSO (2L+1 per shell)");
                 if (i > j || k > l || i > k || (i == k && j > l))
                     fail("FILE04: integral " + label() + " is not in canonical index order");
+                if (i == j && i == k && i == l) self[i - 1] = true;
                 ERI.add(i, j, k, l, b.BVAL[e]);
             }
             }
@@ -208,6 +212,12 @@ void read_ao_integrals(int nbas) {
     } catch (const support::Stop& s) {
         fail("FILE04 cannot be read:" + s.text());
     }
+    for (int i = 0; i < nbas; ++i)
+        if (!self[i])
+            fail("FILE04 holds no integral (ii|ii) for function " + std::to_string(i + 1) +
+                 " of NBAS = " + std::to_string(nbas) +
+                 ": written for fewer functions than SYSTEM.TESSO gives, or an incomplete "
+                 "integral run");
 }
 
 }  // namespace kiv_mol

@@ -64,6 +64,8 @@ const BadRun BAD_RUNS[] = {
      },
      "no diagonal element for function 3"},
     {"integral beyond the functions", [] { H2::write_file04({{1, 1, 1, 3, 0.1}}); }, "outside the NBAS = 2"},
+    {"integral file without electron repulsion", [] { H2::write_file04({{1, 1, 1, 1, 0.7746}}); },
+     "no integral (ii|ii) for function 2"},
     {"integral file cut short", [] { fs::resize_file("FILE04", fs::file_size("FILE04") - 100); }, "FILE04"},
     {"malformed core hamiltonian", [] { write_text("HAMILTO", "    1    1       -1.12O4\n"); }, "HAMILTO, line 1"},
 };
