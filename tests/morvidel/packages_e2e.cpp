@@ -40,8 +40,10 @@ void spit(const fs::path& p, const std::string& text) {
     out << text;
 }
 
-// Build stamp, dates, times and CPU seconds change from run to run.
+// Build stamp, dates, times and CPU seconds change from run to run; the name of the
+// group behind SMILES in the route summary is not the business of these tests.
 std::string mask(const std::string& listing) {
+    static const std::regex group(R"(^(  of the ).*( group, using Slater orbitals)$)");
     static const std::regex stamp(R"(^ (Compiler:|Build type:|Built on:).*$)");
     static const std::regex started(R"(^( Started | Finished )(.*;  date: ).*$)");
     static const std::regex cpu(R"(^( T{53} .{4} CPU).*$)");
@@ -50,6 +52,7 @@ std::string mask(const std::string& listing) {
     std::string out;
     for (std::string l; std::getline(in, l);) {
         l = std::regex_replace(l, stamp, " <build stamp>");
+        l = std::regex_replace(l, group, "$1<group>$2");
         l = std::regex_replace(l, started, "$1$2<date and time>");
         l = std::regex_replace(l, cpu, "$1 <cpu>");
         l = std::regex_replace(l, total, " TOTAL CPUTIME: <cpu>");
