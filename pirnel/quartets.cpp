@@ -1,0 +1,585 @@
+// Two-electron repulsion integrals of one shell quartet, McMurchie-Davidson scheme:
+// Boys values -> Hermite table R(t,u,v) -> Hermite expansions of the bra and the ket
+// pair -> contraction over primitives -> real solid harmonics.
+//
+// The Hermite expansion coefficients E of a primitive pair (the transfer recursion in
+// closed form) depend only on that pair, so they are formed once per primitive pair and
+// not once per primitive quartet. The inner pair's expansion is applied for every
+// primitive quartet; the outer pair's expansion is linear and is applied once per outer
+// primitive pair, after the sum over the inner primitives. Which pair is inner is chosen
+// per quartet by operation count. A primitive pair whose Gaussian product factor is
+// exactly zero contributes exactly nothing and is passed over.
+#include <cmath>
+#include <string>
+
+#include "pirnel/boys.h"
+#include "pirnel/kernels.h"
+#include "pirnel/pirnel.h"
+#include "support/stop.h"
+
+namespace pirnel {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Layout of a shell pair of angular momenta (l1, l2): its cartesian component pairs,
+// the Hermite indices of each and the Hermite list of order l1 + l2. Fixed, built once.
+
+constexpr int LQ = LCARLIM;          // largest L of a quartet shell
+constexpr int NCQ = (LQ + 1) * (LQ + 2) / 2;
+constexpr int NT1 = 2 * LQ + 1;      // Hermite indices per direction of one pair
+constexpr int NE = (LQ + 1) * (LQ + 1) * NT1;  // 1D expansion table of one direction
+
+// Dense Hermite table of the quartet: R(t,u,v) at t*HS2 + u*HS + v.
+constexpr int HS = LTOTMX + 1;
+constexpr int HS2 = HS * HS;
+
+constexpr int ncart(int L) { return (L + 1) * (L + 2) / 2; }
+
+constexpr int pair_terms(int l1, int l2) {
+    int n = 0;
+    for (int ax = 0; ax <= l1; ++ax)
+        for (int ay = 0; ay <= l1 - ax; ++ay)
+            for (int bx = 0; bx <= l2; ++bx)
+                for (int by = 0; by <= l2 - bx; ++by)
+                    n += (ax + bx + 1) * (ay + by + 1) * (l1 - ax - ay + l2 - bx - by + 1);
+    return n;
+}
+
+constexpr int all_terms() {
+    int n = 0;
+    for (int l1 = 0; l1 <= LQ; ++l1)
+        for (int l2 = 0; l2 <= LQ; ++l2) n += pair_terms(l1, l2);
+    return n;
+}
+
+constexpr int MAXTERM = pair_terms(LQ, LQ);
+constexpr int NHQ = nherm(2 * LQ);  // Hermite list of the largest pair
+
+// One term of a component pair's expansion: E_x(ax,bx,t) E_y(ay,by,u) E_z(az,bz,v).
+struct Term {
+    int ex, ey, ez;  // positions in the three 1D tables
+    int off;         // t*HS2 + u*HS + v in the dense table
+    int h;           // position of (t,u,v) in the Hermite list of order l1 + l2
+    double sign;     // (-1)^(t+u+v), applied on the ket side
+};
+
+Term TERMPOOL[all_terms()];
+
+struct PairLayout {
+    bool built = false;
+    int nc1 = 0, nc2 = 0, ncomp = 0, nterm = 0, nh = 0;
+    int first[NCQ * NCQ + 1] = {};  // terms of component pair k: first[k] .. first[k+1]-1
+    Term* term = nullptr;
+    int hoff[NHQ] = {};  // dense offset of Hermite list entry h
+};
+
+PairLayout LAYOUT[LQ + 1][LQ + 1];
+int TERMUSED = 0;
+
+int hermite_position(int t, int u, int v, int n) {
+    int h = 0;
+    for (int tt = 0; tt < t; ++tt) h += (n - tt + 1) * (n - tt + 2) / 2;
+    for (int uu = 0; uu < u; ++uu) h += n - t - uu + 1;
+    return h + v;
+}
+
+const PairLayout& layout(int l1, int l2) {
+    PairLayout& L = LAYOUT[l1][l2];
+    if (L.built) return L;
+    const int n = l1 + l2;
+    L.nc1 = ncart(l1);
+    L.nc2 = ncart(l2);
+    L.ncomp = L.nc1 * L.nc2;
+    L.nh = nherm(n);
+    L.term = TERMPOOL + TERMUSED;
+    for (int t = 0, h = 0; t <= n; ++t)
+        for (int u = 0; u <= n - t; ++u)
+            for (int v = 0; v <= n - t - u; ++v) L.hoff[h++] = t * HS2 + u * HS + v;
+    int k = 0, m = 0;
+    for (int ax = 0; ax <= l1; ++ax)
+        for (int ay = 0; ay <= l1 - ax; ++ay) {
+            const int az = l1 - ax - ay;
+            for (int bx = 0; bx <= l2; ++bx)
+                for (int by = 0; by <= l2 - bx; ++by) {
+                    const int bz = l2 - bx - by;
+                    L.first[k++] = m;
+                    for (int t = 0; t <= ax + bx; ++t)
+                        for (int u = 0; u <= ay + by; ++u)
+                            for (int v = 0; v <= az + bz; ++v) {
+                                Term& e = L.term[m++];
+                                e.ex = (ax * (LQ + 1) + bx) * NT1 + t;
+                                e.ey = (ay * (LQ + 1) + by) * NT1 + u;
+                                e.ez = (az * (LQ + 1) + bz) * NT1 + v;
+                                e.off = t * HS2 + u * HS + v;
+                                e.h = hermite_position(t, u, v, n);
+                                e.sign = ((t + u + v) % 2) ? -1.0 : 1.0;
+                            }
+                }
+        }
+    L.first[k] = m;
+    L.nterm = m;
+    TERMUSED += m;
+    L.built = true;
+    return L;
+}
+
+// ---------------------------------------------------------------------------------------
+// Primitive pairs.
+
+// One side of the quartet: shells on centres A and B.
+struct Side {
+    const double* A;
+    const double* B;
+    int l1, l2;
+    int ip1, np1, ip2, np2;
+    double AB[3];
+    double ab2;
+    bool ket;
+};
+
+Side make_side(const double* A, const double* B, int l1, int l2, int ip1, int np1, int ip2,
+               int np2, bool ket) {
+    Side s{A, B, l1, l2, ip1, np1, ip2, np2, {}, 0.0, ket};
+    for (int k = 0; k < 3; ++k) {
+        s.AB[k] = A[k] - B[k];
+        s.ab2 += s.AB[k] * s.AB[k];
+    }
+    return s;
+}
+
+// Exponent sum, product centre and contracted Gaussian product factor of primitive pair
+// (i, j); false when the factor is exactly zero.
+struct PrimPair {
+    double p, P[3], c, a, b;
+};
+
+inline bool prim_pair(const Side& s, int i, int j, PrimPair& q) {
+    const double a = BAS.EXPN[i], b = BAS.EXPN[j];
+    q.a = a;
+    q.b = b;
+    q.p = a + b;
+    const double mu = a * b / q.p;
+    q.c = BAS.COEF[i] * BAS.COEF[j] * std::exp(-mu * s.ab2);
+    if (q.c == 0.0) return false;
+    for (int k = 0; k < 3; ++k) q.P[k] = (a * s.A[k] + b * s.B[k]) / q.p;
+    return true;
+}
+
+// 1D Hermite expansion coefficients of the pair for the three directions:
+// E[d][(i*(LQ+1)+j)*NT1 + t], i <= l1, j <= l2, t <= i+j, by
+// E(i+1,j,t) = E(i,j,t-1)/(2p) + X_PA E(i,j,t) + (t+1) E(i,j,t+1), likewise for j with X_PB.
+void expansion(const Side& s, const PrimPair& q, double E[3][NE]) {
+    const double h = 0.5 / q.p;
+    const double mu = q.a * q.b / q.p;
+    const int l1 = s.l1, l2 = s.l2;
+    for (int d = 0; d < 3; ++d) {
+        double* e = E[d];
+        const double xpa = -(mu / q.a) * s.AB[d];
+        const double xpb = (mu / q.b) * s.AB[d];
+        auto at = [](int i, int j) { return (i * (LQ + 1) + j) * NT1; };
+        e[at(0, 0)] = 1.0;
+        for (int i = 0; i < l1; ++i) {
+            const double* f = e + at(i, 0);
+            double* g = e + at(i + 1, 0);
+            for (int t = 0; t <= i + 1; ++t) {
+                double x = 0.0;
+                if (t > 0) x += h * f[t - 1];
+                if (t <= i) x += xpa * f[t];
+                if (t + 1 <= i) x += (t + 1) * f[t + 1];
+                g[t] = x;
+            }
+        }
+        for (int j = 0; j < l2; ++j)
+            for (int i = 0; i <= l1; ++i) {
+                const double* f = e + at(i, j);
+                double* g = e + at(i, j + 1);
+                const int n = i + j;
+                for (int t = 0; t <= n + 1; ++t) {
+                    double x = 0.0;
+                    if (t > 0) x += h * f[t - 1];
+                    if (t <= n) x += xpb * f[t];
+                    if (t + 1 <= n) x += (t + 1) * f[t + 1];
+                    g[t] = x;
+                }
+            }
+    }
+}
+
+// The products E_x E_y E_z of every term of the pair, times the ket sign and a factor.
+inline void term_coefficients(const PairLayout& L, bool ket, double fac, const double E[3][NE],
+                              double* coef) {
+    const Term* t = L.term;
+    if (ket) {
+        for (int m = 0; m < L.nterm; ++m)
+            coef[m] = fac * t[m].sign * E[0][t[m].ex] * E[1][t[m].ey] * E[2][t[m].ez];
+    } else {
+        for (int m = 0; m < L.nterm; ++m) coef[m] = fac * E[0][t[m].ex] * E[1][t[m].ey] * E[2][t[m].ez];
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Hermite table of the primitive quartet, dense, from the scaled Boys list: the
+// recursion of RMCMUR written into R(t,u,v) at t*HS2 + u*HS + v.
+
+double R3[HS * HS2];
+
+void hermite_dense(const double* F, const double* PC, int N) {
+    R3[0] = F[0];
+    if (N == 0) return;
+    const double X = PC[0], Y = PC[1], Z = PC[2];
+    if (N == 1) {
+        R3[1] = Z * F[1];
+        R3[HS] = Y * F[1];
+        R3[HS2] = X * F[1];
+        return;
+    }
+    double xc[LTOTMX + 2], xp[LTOTMX + 2], yc[LTOTMX + 2], yp[LTOTMX + 2], zc[LTOTMX + 2],
+        zp[LTOTMX + 2];
+    double *x0 = xc, *x1 = xp;
+    for (int n = 0; n <= N; ++n) x0[n] = F[n];
+    for (int t = 0; t <= N; ++t) {
+        double *y0 = yc, *y1 = yp;
+        for (int n = 0; n <= N - t; ++n) y0[n] = x0[n];
+        for (int u = 0; u <= N - t; ++u) {
+            double *z0 = zc, *z1 = zp;
+            const int nv = N - t - u;
+            for (int n = 0; n <= nv; ++n) z0[n] = y0[n];
+            double* r = R3 + t * HS2 + u * HS;
+            for (int v = 0; v <= nv; ++v) {
+                r[v] = z0[0];
+                if (v == nv) break;
+                if (v == 0) {
+                    for (int n = 0; n < nv - v; ++n) z1[n] = Z * z0[n + 1];
+                } else {
+                    for (int n = 0; n < nv - v; ++n) z1[n] = Z * z0[n + 1] + v * z1[n + 1];
+                }
+                double* s = z0;
+                z0 = z1;
+                z1 = s;
+            }
+            if (u == N - t) break;
+            if (u == 0) {
+                for (int n = 0; n < nv; ++n) y1[n] = Y * y0[n + 1];
+            } else {
+                for (int n = 0; n < nv; ++n) y1[n] = Y * y0[n + 1] + u * y1[n + 1];
+            }
+            double* s = y0;
+            y0 = y1;
+            y1 = s;
+        }
+        if (t == N) break;
+        if (t == 0) {
+            for (int n = 0; n < N - t; ++n) x1[n] = X * x0[n + 1];
+        } else {
+            for (int n = 0; n < N - t; ++n) x1[n] = X * x0[n + 1] + t * x1[n + 1];
+        }
+        double* s = x0;
+        x0 = x1;
+        x1 = s;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Contraction of one quartet into cartesian components.
+
+constexpr int NPAIRMX = 4096;        // inner primitive pairs held at once
+constexpr int COEFCAP = 1 << 18;     // their expansion coefficients
+constexpr int NKMX = NCQ * NCQ;      // component pairs of one side
+
+struct InnerPairs {
+    int n = 0;
+    double p[NPAIRMX], P[NPAIRMX][3], c[NPAIRMX];
+    double coef[COEFCAP];
+};
+
+InnerPairs INNER;
+double XH[NHQ * NKMX];     // outer Hermite index x inner component pair
+double ZC[NKMX * NKMX];    // outer component pair x inner component pair
+double ZT[NKMX * NKMX];    // the same, bra outer
+double EO[3][NE], EI[3][NE];
+double OCOEF[MAXTERM];
+double FB[LTOTMX + 5];
+double FNU[LTOTMX + 2];
+
+// Cartesian integrals of the current quartet into ZT[kab*nkcd + kcd], summed over all
+// primitive quartets; ka, kb, kc, kd in cartesian order, first shell outermost.
+void contract_quartet() {
+    const Side bra = make_side(QRT.CENA, QRT.CENB, QRT.LA, QRT.LB, QRT.IPA, QRT.NPA, QRT.IPB, QRT.NPB, false);
+    const Side ket = make_side(QRT.CENC, QRT.CEND, QRT.LC, QRT.LD, QRT.IPC, QRT.NPC, QRT.IPD, QRT.NPD, true);
+    const PairLayout& Lb = layout(bra.l1, bra.l2);
+    const PairLayout& Lk = layout(ket.l1, ket.l2);
+    const int ltot = bra.l1 + bra.l2 + ket.l1 + ket.l2;
+
+    // Operation counts of the two orders: inner expansion per primitive quartet, outer
+    // expansion per outer primitive pair.
+    const double nb = double(bra.np1) * bra.np2, nk = double(ket.np1) * ket.np2;
+    const double cost_ket_inner = nb * nk * Lb.nh * Lk.nterm + nb * Lb.nterm * Lk.ncomp;
+    const double cost_bra_inner = nb * nk * Lk.nh * Lb.nterm + nk * Lk.nterm * Lb.ncomp;
+    const bool ket_inner = cost_ket_inner <= cost_bra_inner;
+    const Side& so = ket_inner ? bra : ket;
+    const Side& si = ket_inner ? ket : bra;
+    const PairLayout& Lo = ket_inner ? Lb : Lk;
+    const PairLayout& Li = ket_inner ? Lk : Lb;
+    const int nko = Lo.ncomp, nki = Li.ncomp, nho = Lo.nh;
+
+    for (int m = 0; m < nko * nki; ++m) ZC[m] = 0.0;
+
+    const double twopi52 = BAS.TWOPI52;
+    const int maxpairs = COEFCAP / Li.nterm < NPAIRMX ? COEFCAP / Li.nterm : NPAIRMX;
+    const int ni = si.np1 * si.np2;
+    for (int chunk = 0; chunk < ni; chunk += maxpairs) {
+        // inner primitive pairs of this chunk with their expansion coefficients
+        InnerPairs& in = INNER;
+        in.n = 0;
+        for (int ij = chunk; ij < ni && ij < chunk + maxpairs; ++ij) {
+            const int i = si.ip1 + ij / si.np2, j = si.ip2 + ij % si.np2;
+            PrimPair q;
+            if (!prim_pair(si, i, j, q)) continue;
+            const int n = in.n++;
+            in.p[n] = q.p;
+            in.c[n] = q.c;
+            for (int k = 0; k < 3; ++k) in.P[n][k] = q.P[k];
+            expansion(si, q, EI);
+            term_coefficients(Li, si.ket, 1.0, EI, in.coef + n * Li.nterm);
+        }
+        if (in.n == 0) continue;
+
+        for (int i = so.ip1; i < so.ip1 + so.np1; ++i)
+            for (int j = so.ip2; j < so.ip2 + so.np2; ++j) {
+                PrimPair o;
+                if (!prim_pair(so, i, j, o)) continue;
+                for (int m = 0; m < nho * nki; ++m) XH[m] = 0.0;
+                for (int n = 0; n < in.n; ++n) {
+                    const double pi = in.p[n];
+                    const double ps = o.p + pi;
+                    const double rho = o.p * pi / ps;
+                    double PQ[3];
+                    for (int k = 0; k < 3; ++k) PQ[k] = ket_inner ? o.P[k] - in.P[n][k] : in.P[n][k] - o.P[k];
+                    const double T = rho * (PQ[0] * PQ[0] + PQ[1] * PQ[1] + PQ[2] * PQ[2]);
+                    boys_values(FB, T, ltot + 1);
+                    const double K = twopi52 / (std::sqrt(ps) * o.p * pi);
+                    double f = o.c * in.c[n] * K;
+                    FNU[0] = f * FB[0];
+                    const double m2rho = -2.0 * rho;
+                    for (int k = 1; k <= ltot; ++k) {
+                        f *= m2rho;
+                        FNU[k] = f * FB[k];
+                    }
+                    hermite_dense(FNU, PQ, ltot);
+
+                    const double* coef = in.coef + n * Li.nterm;
+                    const Term* term = Li.term;
+                    const int* first = Li.first;
+                    for (int h = 0; h < nho; ++h) {
+                        const double* r = R3 + Lo.hoff[h];
+                        double* x = XH + h * nki;
+                        for (int k = 0; k < nki; ++k) {
+                            double s = 0.0;
+                            for (int m = first[k]; m < first[k + 1]; ++m) s += coef[m] * r[term[m].off];
+                            x[k] += s;
+                        }
+                    }
+                }
+                // outer expansion, once per outer primitive pair
+                expansion(so, o, EO);
+                term_coefficients(Lo, so.ket, 1.0, EO, OCOEF);
+                for (int k = 0; k < nko; ++k) {
+                    double* z = ZC + k * nki;
+                    for (int m = Lo.first[k]; m < Lo.first[k + 1]; ++m) {
+                        const double e = OCOEF[m];
+                        const double* x = XH + Lo.term[m].h * nki;
+                        for (int l = 0; l < nki; ++l) z[l] += e * x[l];
+                    }
+                }
+            }
+    }
+
+    if (ket_inner) {
+        for (int m = 0; m < nko * nki; ++m) ZT[m] = ZC[m];
+    } else {
+        for (int kab = 0; kab < nki; ++kab)
+            for (int kcd = 0; kcd < nko; ++kcd) ZT[kab * nko + kcd] = ZC[kcd * nki + kab];
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Output block: cartesian copy, or the four indices carried to real solid harmonics.
+
+double SW1[NKMX * NKMX], SW2[NKMX * NKMX];
+
+// Transforms index 'pos' (0..3) of block in[n0][n1][n2][n3] from cartesian to spherical
+// components of angular momentum L; dims[pos] changes from ncart(L) to 2L+1.
+void sph_index(const double* in, double* out, int dims[4], int pos, int L) {
+    const int nc = dims[pos], ns = 2 * L + 1;
+    int before = 1, after = 1;
+    for (int i = 0; i < pos; ++i) before *= dims[i];
+    for (int i = pos + 1; i < 4; ++i) after *= dims[i];
+    // nonzero coefficients of each spherical component
+    int ic[NCARMX * NSPHMX], im[NCARMX * NSPHMX];
+    double cv[NCARMX * NSPHMX];
+    int nnz = 0;
+    for (int m = 1; m <= ns; ++m)
+        for (int c = 1; c <= nc; ++c) {
+            const double v = TAB.CSPH[L][c][m];
+            if (v != 0.0) {
+                ic[nnz] = c - 1;
+                im[nnz] = m - 1;
+                cv[nnz++] = v;
+            }
+        }
+    for (int b = 0; b < before; ++b) {
+        const double* src = in + b * nc * after;
+        double* dst = out + b * ns * after;
+        for (int i = 0; i < ns * after; ++i) dst[i] = 0.0;
+        for (int z = 0; z < nnz; ++z) {
+            const double v = cv[z];
+            const double* s = src + ic[z] * after;
+            double* d = dst + im[z] * after;
+            for (int a = 0; a < after; ++a) d[a] += v * s[a];
+        }
+    }
+    dims[pos] = ns;
+}
+
+// Writes the quartet block V from ZT, in the output components of the mode in force.
+void store_block(double* V) {
+    const int ls[4] = {QRT.LA, QRT.LB, QRT.LC, QRT.LD};
+    int dims[4];
+    int n = 1;
+    for (int i = 0; i < 4; ++i) {
+        dims[i] = ncart(ls[i]);
+        n *= dims[i];
+    }
+    if (OPT.CARTES) {
+        for (int m = 0; m < n; ++m) V[m] = ZT[m];
+        return;
+    }
+    // s and p shells keep their count (p is a reordering); carry the others through
+    const double* src = ZT;
+    int last = -1;
+    for (int i = 0; i < 4; ++i)
+        if (ls[i] >= 1) last = i;
+    if (last < 0) {
+        V[0] = ZT[0];
+        return;
+    }
+    double* bufs[2] = {SW1, SW2};
+    int which = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (ls[i] == 0) continue;
+        double* dst = i == last ? V : bufs[which];
+        sph_index(src, dst, dims, i, ls[i]);
+        src = dst;
+        which = 1 - which;
+    }
+}
+
+// Checks that the quartet lies within the kernels' capacities.
+void check_quartet() {
+    const int ls[4] = {QRT.LA, QRT.LB, QRT.LC, QRT.LD};
+    int ltot = 0;
+    for (int L : ls) {
+        if (L < 0 || L > LQ || (!OPT.CARTES && L > LSPHLIM))
+            support::stop("TWO-ELECTRON INTEGRALS: SHELL OF L = " + std::to_string(L) +
+                          " IS BEYOND THE PROGRAM (CARTESIAN UP TO L = " + std::to_string(LQ) +
+                          ", SPHERICAL UP TO L = " + std::to_string(LSPHLIM) + ")");
+        ltot += L;
+    }
+    if (ltot + 4 > BOYS.MTOP)
+        support::stop("TWO-ELECTRON INTEGRALS: QUARTET OF TOTAL L = " + std::to_string(ltot) +
+                      " NEEDS BOYS ORDERS UP TO " + std::to_string(ltot + 4) +
+                      ", THE TABLE HOLDS " + std::to_string(BOYS.MTOP));
+}
+
+// The record of the last primitive quartet, left behind in the current quartet.
+void leave_last_primitives(int lscaled) {
+    if (QRT.NPA < 1 || QRT.NPB < 1 || QRT.NPC < 1 || QRT.NPD < 1) return;
+    QRT.EXA = BAS.EXPN[QRT.IPA + QRT.NPA - 1];
+    QRT.EXB = BAS.EXPN[QRT.IPB + QRT.NPB - 1];
+    QRT.EXC = BAS.EXPN[QRT.IPC + QRT.NPC - 1];
+    QRT.EXD = BAS.EXPN[QRT.IPD + QRT.NPD - 1];
+    QRT.PEX = QRT.EXA + QRT.EXB;
+    QRT.QEX = QRT.EXC + QRT.EXD;
+    double T = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        QRT.PCEN[k] = (QRT.EXA * QRT.CENA[k] + QRT.EXB * QRT.CENB[k]) / QRT.PEX;
+        QRT.QCEN[k] = (QRT.EXC * QRT.CENC[k] + QRT.EXD * QRT.CEND[k]) / QRT.QEX;
+        const double d = QRT.PCEN[k] - QRT.QCEN[k];
+        T += d * d;
+    }
+    QRT.RHO = QRT.PEX * QRT.QEX / (QRT.PEX + QRT.QEX);
+    T *= QRT.RHO;
+    const int M = QRT.LA + QRT.LB + QRT.LC + QRT.LD + 1;
+    boys_values(QRT.FBOYS, T, M);
+    double f = 1.0;
+    for (int n = 1; n <= lscaled; ++n) {
+        f *= -2.0 * QRT.RHO;
+        QRT.FBOYS[n] *= f;
+    }
+}
+
+void set_separations() {
+    for (int k = 0; k < 3; ++k) {
+        QRT.RAB[k] = QRT.CENA[k] - QRT.CENB[k];
+        QRT.RCD[k] = QRT.CENC[k] - QRT.CEND[k];
+    }
+}
+
+void block_class(double* V, int lscaled) {
+    check_quartet();
+    set_separations();
+    contract_quartet();
+    store_block(V);
+    leave_last_primitives(lscaled);
+}
+
+// Ket primitive pairs of an (ss|ss) quartet.
+double KP[NPAIRMX], KQ[NPAIRMX][3], KC[NPAIRMX];
+
+}  // namespace
+
+void SSSS(double& X) {
+    check_quartet();
+    set_separations();
+    const Side bra = make_side(QRT.CENA, QRT.CENB, 0, 0, QRT.IPA, QRT.NPA, QRT.IPB, QRT.NPB, false);
+    const Side ket = make_side(QRT.CENC, QRT.CEND, 0, 0, QRT.IPC, QRT.NPC, QRT.IPD, QRT.NPD, true);
+    const double twopi52 = BAS.TWOPI52;
+    X = 0.0;
+    const int nk = ket.np1 * ket.np2;
+    for (int chunk = 0; chunk < nk; chunk += NPAIRMX) {
+        int n = 0;
+        for (int kl = chunk; kl < nk && kl < chunk + NPAIRMX; ++kl) {
+            PrimPair q;
+            if (!prim_pair(ket, ket.ip1 + kl / ket.np2, ket.ip2 + kl % ket.np2, q)) continue;
+            KP[n] = q.p;
+            KC[n] = q.c;
+            for (int k = 0; k < 3; ++k) KQ[n][k] = q.P[k];
+            ++n;
+        }
+        for (int i = bra.ip1; i < bra.ip1 + bra.np1; ++i)
+            for (int j = bra.ip2; j < bra.ip2 + bra.np2; ++j) {
+                PrimPair o;
+                if (!prim_pair(bra, i, j, o)) continue;
+                double sum = 0.0;
+                for (int m = 0; m < n; ++m) {
+                    const double ps = o.p + KP[m];
+                    const double rho = o.p * KP[m] / ps;
+                    const double dx = o.P[0] - KQ[m][0], dy = o.P[1] - KQ[m][1], dz = o.P[2] - KQ[m][2];
+                    double F[2];
+                    boys_values(F, rho * (dx * dx + dy * dy + dz * dz), 1);
+                    sum += KC[m] * F[0] / (std::sqrt(ps) * KP[m]);
+                }
+                X += o.c * twopi52 / o.p * sum;
+            }
+    }
+    leave_last_primitives(0);
+}
+
+void SSCD(double* V) { block_class(V, QRT.LC + QRT.LD); }
+
+void ABSS(double* V) { block_class(V, QRT.LA + QRT.LB); }
+
+void CALBI(double* V) { block_class(V, QRT.LA + QRT.LB + QRT.LC + QRT.LD); }
+
+}  // namespace pirnel
