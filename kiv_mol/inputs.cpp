@@ -210,7 +210,11 @@ void read_ao_integrals(int nbas) {
         }
         support::WCLOS(2);
     } catch (const support::Stop& s) {
-        fail("FILE04 cannot be read:" + s.text());
+        std::string why = s.text();
+        while (!why.empty() && why.front() == ' ') why.erase(0, 1);
+        while (!why.empty() && why.back() == ' ') why.pop_back();
+        fail("FILE04 cannot be read (" + why +
+             "): the file is damaged, cut short or not an integral file");
     }
     for (int i = 0; i < nbas; ++i)
         if (!self[i])
