@@ -62,8 +62,11 @@ TEST_P(Options, BlockSetsOptions) {
     } else {
         EXPECT_FALSE(stopped) << stop;
     }
-    if (*c.message) EXPECT_NE(buf.str().find(c.message), std::string::npos) << buf.str();
-    if (!*c.message && !stopped) EXPECT_EQ(buf.str(), "");
+    if (*c.message) {
+        EXPECT_NE(buf.str().find(c.message), std::string::npos) << buf.str();
+    } else if (!stopped) {
+        EXPECT_EQ(buf.str(), "");
+    }
     if (!stopped) {
         EXPECT_EQ(pirnel::OPT.THRESH, c.thresh);
         EXPECT_EQ(pirnel::OPT.MONO, c.mono);

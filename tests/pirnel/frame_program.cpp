@@ -87,8 +87,11 @@ TEST(Program, StopsReachStandardError) {
         write_text("INPUT.PIR", c.options);
         const Proc p = run_program("pirnel");
         EXPECT_EQ(p.status, c.status);
-        if (c.err) EXPECT_EQ(p.err, c.err);
-        else EXPECT_NE(p.err.find("SYSTEM.TESSO"), std::string::npos) << p.err;
+        if (c.err) {
+            EXPECT_EQ(p.err, c.err);
+        } else {
+            EXPECT_NE(p.err.find("SYSTEM.TESSO"), std::string::npos) << p.err;
+        }
         EXPECT_FALSE(fs::exists("OVERLAP"));
     }
 }

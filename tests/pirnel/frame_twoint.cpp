@@ -58,7 +58,9 @@ TEST(TwoElectron, CanonicalTestAndWeight) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.q[0] << c.q[1] << c.q[2] << c.q[3]);
         EXPECT_EQ(pirnel::LOCANC(c.q[0], c.q[1], c.q[2], c.q[3]), c.canonical);
-        if (c.canonical) EXPECT_EQ(pirnel::FACTOR(c.q[0], c.q[1], c.q[2], c.q[3]), c.weight);
+        if (c.canonical) {
+            EXPECT_EQ(pirnel::FACTOR(c.q[0], c.q[1], c.q[2], c.q[3]), c.weight);
+        }
     }
 }
 
