@@ -25,7 +25,7 @@ const std::vector<std::string_view> KEYWORDS = {
     "EXPAND", "GAUSSI", "EXTDFT", "EULER ", "SLATER", "VELDIS", "TESINT", "DALTIN"};
 
 // Group that maintains the SMILES code (printed in the Slater summary).
-constexpr const char* SMILES_GROUP = "Madrid";
+constexpr const char* SMILES_GROUP = "SMILES";
 
 // Applies one recognised keyword; reads its value, when it takes one, from the
 // following line of the options file. False when the keyword is not in the table.

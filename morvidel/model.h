@@ -116,10 +116,10 @@ inline constexpr char SHLLET[] = "SPDFGHIJKL";
 inline constexpr int NCARTL[LMAX] = {1, 3, 6, 10, 15};
 
 // Factorial tables filled by FACTAB: FACT[k] = (k-1)!, k = 1..10; DFACT[k] = (k-1)!!,
-// k = 1..5 (1, 1, 2, 3, 8).
+// k = 1..8 (1, 1, 2, 3, 8, 15, 48, 105), so that (2L-1)!! = DFACT[2L] up to g.
 struct Factorials {
     double FACT[11] = {};
-    double DFACT[6] = {};
+    double DFACT[9] = {};
 };
 inline Factorials FAC;
 

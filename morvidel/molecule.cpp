@@ -44,11 +44,8 @@ void FACTAB() {
     double* f = FAC.FACT;
     double* df = FAC.DFACT;
     f[1] = f[2] = df[1] = df[2] = 1.0;
-    for (int k = 3; k <= 5; ++k) {
-        df[k] = (k - 1) * df[k - 2];
-        f[k] = (k - 1) * f[k - 1];
-    }
-    for (int k = 6; k <= 10; ++k) f[k] = (k - 1) * f[k - 1];
+    for (int k = 3; k <= 8; ++k) df[k] = (k - 1) * df[k - 2];
+    for (int k = 3; k <= 10; ++k) f[k] = (k - 1) * f[k - 1];
 }
 
 void NORMSH(int& ISHELL, int& IFIRST) {
@@ -58,7 +55,9 @@ void NORMSH(int& ISHELL, int& IFIRST) {
     double* c = MOL.COEF + IFIRST - 1;
     const double pi = 2.0 * std::acos(0.0);
     const double e = l + 1.5;
-    const double norm_l = std::pow(2.0, l) / (std::pow(pi, 1.5) * FAC.DFACT[l + 1]);
+    // x^L exp(-a r^2) has the norm 1 / sqrt((2a)^(L+1.5) 2^L / (pi^1.5 (2L-1)!!)).
+    const double dfact = l == 0 ? 1.0 : FAC.DFACT[2 * l];
+    const double norm_l = std::pow(2.0, l) / (std::pow(pi, 1.5) * dfact);
 
     if (n == 1) {
         c[1] = std::sqrt(std::pow(2.0 * a[1], e) * norm_l);

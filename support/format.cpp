@@ -544,10 +544,20 @@ void run_free(Sink& sink, std::span<const FmtItem> items) {
             std::memmove(tmp, tmp + sizeof tmp - len, static_cast<std::size_t>(len));
             w = 12;
         } else {
+            // The shortest digits that read back as the same double, with a point.
             len = static_cast<int>(
-                std::to_chars(tmp, tmp + sizeof tmp, it.x, std::chars_format::scientific, 16).ptr - tmp);
-            for (int k = 0; k < len; ++k)
-                if (tmp[k] == 'e') tmp[k] = 'E';
+                std::to_chars(tmp, tmp + sizeof tmp - 2, it.x, std::chars_format::scientific).ptr - tmp);
+            int e = 0;
+            while (e < len && tmp[e] != 'e') ++e;
+            if (e < len) {
+                tmp[e] = 'E';
+                if (std::memchr(tmp, '.', static_cast<std::size_t>(e)) == nullptr) {
+                    std::memmove(tmp + e + 2, tmp + e, static_cast<std::size_t>(len - e));
+                    tmp[e] = '.';
+                    tmp[e + 1] = '0';
+                    len += 2;
+                }
+            }
             w = 25;
         }
         if (w < len + 1) w = len + 1;  // always at least one blank before a number

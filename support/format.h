@@ -37,7 +37,8 @@ std::string format(std::string_view layout, std::initializer_list<FmtItem> items
 std::string format(std::string_view layout, std::span<const FmtItem> items);
 
 // Free-format line: a leading blank, texts as they stand (a text directly after a text),
-// integers right-aligned in 12 columns, reals in 25 columns (1.0000000000000000E+00),
+// integers right-aligned in 12 columns, reals right-aligned in 25 columns in the shortest
+// exponential form that reads back as the same value (1.0E+00, -7.6026744831E+01),
 // every number set off by at least one blank. No items: an empty line.
 void write_free(std::ostream& out, std::span<const FmtItem> items);
 void write_free(std::ostream& out, std::initializer_list<FmtItem> items);

@@ -89,6 +89,10 @@ bool has_line(const RunResult& r, const std::string& line) {
 // there against the file of the same name; the run must leave no other file.
 void expect_golden(const RunResult& r, const std::string& name) {
     const fs::path dir = GOLDEN / name;
+    if (std::getenv("MRV_UPDATE_GOLDEN") != nullptr) {  // rewrite the golden copies
+        for (const auto& [f, text] : r.files) std::ofstream(dir / f, std::ios::binary) << text;
+        std::ofstream(dir / "listing.out", std::ios::binary) << r.listing;
+    }
     EXPECT_EQ(r.listing, read_file(dir / "listing.out"));
     EXPECT_EQ(r.errors, fs::exists(dir / "stderr.out") ? read_file(dir / "stderr.out") : "");
     std::set<std::string> expected;
@@ -185,7 +189,7 @@ TEST(CoreEndToEnd, ReferenceMoleculesGiveTheirFunctionCount) {
                 for (int p = 0; p < np; ++p) sys >> a[p] >> c[p];
                 const double e = l + 1.5;
                 if (np == 1) {
-                    const double dfact[] = {1, 1, 2, 3, 8};
+                    const double dfact[] = {1, 1, 3, 15, 105};  // (2L-1)!!
                     EXPECT_NEAR(c[0], std::sqrt(std::pow(2 * a[0], e) * std::pow(2.0, l) /
                                                 (std::pow(pi, 1.5) * dfact[l])),
                                 1e-11);
@@ -263,7 +267,7 @@ TEST(CoreEndToEnd, RoutesAndOptionInteractions) {
          {"SYSTEM.TESSO", "GUESS", "SMILES.input", "script_smiles"},
          {" ALL"},
          {"  GENERATING INPUT FOR THE SMILES CODE ",
-          "  of the Madrid group, using Slater orbitals",
+          "  of the SMILES group, using Slater orbitals",
           "  USING            3  Gaussians for the multi-center integrals "},
          {"  GENERATED INPUT IS FOR THE GAMESS SCF", "  using own integral program PIRNEL"}},
         {"EXPAND alone", "*INP\nEXPAND\n*END\n", water, {"SYSTEM.TESSO.TMP"}, {" ALL"}, {}, {}},

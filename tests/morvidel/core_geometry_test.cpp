@@ -61,9 +61,9 @@ TEST(CoreEulmat, AngleReduction) {
     EXPECT_EQ(lines[0], "");
     EXPECT_EQ(lines[1], "  Rotation around three Euler angles");
     EXPECT_EQ(lines[2].substr(0, 26), "  around z through angle :");
-    EXPECT_NE(lines[2].find("-3.0000000000000000E+01  degrees"), std::string::npos) << lines[2];
-    EXPECT_NE(lines[3].find("2.0000000000000000E+01  degrees"), std::string::npos) << lines[3];
-    EXPECT_NE(lines[4].find("1.0000000000000000E+01  degrees"), std::string::npos) << lines[4];
+    EXPECT_NE(lines[2].find("-3.0E+01  degrees"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("2.0E+01  degrees"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[4].find("1.0E+01  degrees"), std::string::npos) << lines[4];
     EXPECT_EQ(lines[5], "");
 }
 

@@ -47,9 +47,9 @@ double self_overlap(int l, const double* a, const double* c, int n) {
 TEST(CoreFactab, FactorialTables) {
     fresh_state();
     const double fact[] = {0, 1, 1, 2, 6, 24, 120, 720, 5040, 40320, 362880};
-    const double dfact[] = {0, 1, 1, 2, 3, 8};
+    const double dfact[] = {0, 1, 1, 2, 3, 8, 15, 48, 105};
     for (int k = 1; k <= 10; ++k) EXPECT_EQ(FAC.FACT[k], fact[k]) << k;
-    for (int k = 1; k <= 5; ++k) EXPECT_EQ(FAC.DFACT[k], dfact[k]) << k;
+    for (int k = 1; k <= 8; ++k) EXPECT_EQ(FAC.DFACT[k], dfact[k]) << k;
 }
 
 TEST(CoreTables, ElementSymbolsAndLengths) {
@@ -76,10 +76,10 @@ TEST(CoreNormsh, NormalisedCoefficients) {
         {"s primitive", "0 1\n0.5 7.0\n", {std::pow(1.0 / PI, 0.75)}},
         {"p primitive", "1 1\n1.0 -3.0\n",
          {std::sqrt(std::pow(2.0, 2.5) * 2.0 / std::pow(PI, 1.5))}},
-        // N_L = 2^L / (pi^1.5 L!!), L!! = 2 for d and 8 for g
+        // the constant that normalises x^L exp(-a r^2): (2L-1)!! = 3 for d and 105 for g
         {"d primitive", "2 1\n1.0 0.0\n",
-         {std::sqrt(std::pow(2.0, 3.5) * 4.0 / (std::pow(PI, 1.5) * 2.0))}},
-        {"g primitive", "4 1\n0.5 1.0\n", {std::sqrt(16.0 / (std::pow(PI, 1.5) * 8.0))}},
+         {std::sqrt(std::pow(2.0, 3.5) * 4.0 / (std::pow(PI, 1.5) * 3.0))}},
+        {"g primitive", "4 1\n0.5 1.0\n", {std::sqrt(16.0 / (std::pow(PI, 1.5) * 105.0))}},
         {"equal s pair", "0 2\n1.3 1.0\n1.3 1.0\n", {0.5, 0.5}},
         {"contracted p", "1 3\n5.0331513 0.15591627\n1.1695961 0.60768372\n0.380389 0.39195739\n",
          {}},

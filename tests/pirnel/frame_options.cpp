@@ -119,8 +119,7 @@ TEST(Options, EchoInListing) {
     const RunResult r = run_pirnel();  // no system file: stops after the echo
     EXPECT_EQ(r.stop, "");
     const std::string want =
-        "\n"
-        "  INTEGRAL THRESHOLD IS    1.0000000000000000E-08\n"
+        "\n" + support::free_line({" INTEGRAL THRESHOLD IS ", 1.0e-8}) + "\n"
         "\n"
         "  BIELECTRONIC INTEGRALS ARE WRITTEN FORMATTED \n"
         "\n"
