@@ -163,13 +163,35 @@ void read_matrix(support::TextReader& in, int nbas, Matrix& m) {
     }
 }
 
+namespace {
+
+// Checks the entries of the record in WBUF and keeps them; notes each (ii|ii) seen.
+void keep_record(int nbas, bool* self) {
+    const support::WBufBlock& b = support::WBUF;
+    for (int e = 0; e < b.NINBUF; ++e) {
+        const int i = b.BIDX1[e], j = b.BIDX2[e], k = b.BIDX3[e], l = b.BIDX4[e];
+        const auto label = [&] {
+            return "(" + std::to_string(i) + "," + std::to_string(j) + "," + std::to_string(k) +
+                   "," + std::to_string(l) + ")";
+        };
+        if (i < 1 || j < 1 || k < 1 || l < 1 || i > nbas || j > nbas || k > nbas || l > nbas)
+            fail("FILE04: integral " + label() + " lies outside the NBAS = " +
+                 std::to_string(nbas) + " functions of SYSTEM.TESSO (2L+1 per shell)");
+        if (i > j || k > l || i > k || (i == k && j > l))
+            fail("FILE04: integral " + label() + " is not in canonical index order");
+        if (i == j && i == k && i == l) self[i - 1] = true;
+        ERI.add(i, j, k, l, b.BVAL[e]);
+    }
+}
+
+}  // namespace
+
 // FILE04, read once into memory: 12 bytes an entry (at most 2.4 GB for 200 functions).
 // The self-repulsion (ii|ii) of every function is positive and far above any threshold,
 // so a missing one means a file written for fewer functions or a broken integral run.
 void read_ao_integrals(int nbas) {
-    namespace fs = std::filesystem;
     std::error_code ec;
-    const auto bytes = fs::file_size("FILE04", ec);
+    const auto bytes = std::filesystem::file_size("FILE04", ec);
     if (ec) fail("no file FILE04: run the integral program first");
     ERI.clear();
     try {
@@ -184,29 +206,9 @@ void read_ao_integrals(int nbas) {
     try {
         support::WOPEN(4, 2);
         bool iend = false;
-        const support::WBufBlock& b = support::WBUF;
-        try {
-            while (!iend) {
+        while (!iend) {
             support::WREAD(iend);
-            for (int e = 0; e < b.NINBUF; ++e) {
-                const int i = b.BIDX1[e], j = b.BIDX2[e], k = b.BIDX3[e], l = b.BIDX4[e];
-                const auto label = [&] {
-                    return "(" + std::to_string(i) + "," + std::to_string(j) + "," +
-                           std::to_string(k) + "," + std::to_string(l) + ")";
-                };
-                if (i < 1 || j < 1 || k < 1 || l < 1 || i > nbas || j > nbas || k > nbas ||
-                    l > nbas)
-                    fail("FILE04: integral " + label() + " lies outside the NBAS = " +
-                         std::to_string(nbas) + " functions of SYSTEM.TESSO (2L+1 per shell)");
-                if (i > j || k > l || i > k || (i == k && j > l))
-                    fail("FILE04: integral " + label() + " is not in canonical index order");
-                if (i == j && i == k && i == l) self[i - 1] = true;
-                ERI.add(i, j, k, l, b.BVAL[e]);
-            }
-            }
-        } catch (const Failure&) {
-            support::WCLOS(2);
-            throw;
+            keep_record(nbas, self);
         }
         support::WCLOS(2);
     } catch (const support::Stop& s) {
