@@ -70,6 +70,8 @@ const BadRun BAD_RUNS[] = {
     {"malformed core hamiltonian", [] { write_text("HAMILTO", "    1    1       -1.12O4\n"); }, "HAMILTO, line 1"},
 };
 
+void PrintTo(const BadRun& run, std::ostream* os) { *os << run.name; }
+
 class BadRuns : public ::testing::TestWithParam<BadRun> {};
 
 // No orbitals, not even those of an earlier run (they would not belong to these
