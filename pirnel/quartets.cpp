@@ -65,12 +65,16 @@ struct Term {
 };
 
 Term TERMPOOL[all_terms()];
+int OFFPOOL[all_terms()];   // Term::off, contiguous for the primitive-quartet loop
+int COMPPOOL[all_terms()];  // component pair of each term
 
 struct PairLayout {
     bool built = false;
     int nc1 = 0, nc2 = 0, ncomp = 0, nterm = 0, nh = 0;
     int first[NCQ * NCQ + 1] = {};  // terms of component pair k: first[k] .. first[k+1]-1
     Term* term = nullptr;
+    int* off = nullptr;
+    int* comp = nullptr;
     int hoff[NHQ] = {};  // dense offset of Hermite list entry h
 };
 
@@ -93,6 +97,8 @@ const PairLayout& layout(int l1, int l2) {
     L.ncomp = L.nc1 * L.nc2;
     L.nh = nherm(n);
     L.term = TERMPOOL + TERMUSED;
+    L.off = OFFPOOL + TERMUSED;
+    L.comp = COMPPOOL + TERMUSED;
     for (int t = 0, h = 0; t <= n; ++t)
         for (int u = 0; u <= n - t; ++u)
             for (int v = 0; v <= n - t - u; ++v) L.hoff[h++] = t * HS2 + u * HS + v;
@@ -112,6 +118,8 @@ const PairLayout& layout(int l1, int l2) {
                                 e.ey = (ay * (LQ + 1) + by) * NT1 + u;
                                 e.ez = (az * (LQ + 1) + bz) * NT1 + v;
                                 e.off = t * HS2 + u * HS + v;
+                                L.off[m - 1] = e.off;
+                                L.comp[m - 1] = k - 1;
                                 e.h = hermite_position(t, u, v, n);
                                 e.sign = ((t + u + v) % 2) ? -1.0 : 1.0;
                             }
@@ -234,49 +242,68 @@ void hermite_dense(const double* F, const double* PC, int N) {
         R3[HS2] = X * F[1];
         return;
     }
-    double xc[LTOTMX + 2], xp[LTOTMX + 2], yc[LTOTMX + 2], yp[LTOTMX + 2], zc[LTOTMX + 2],
-        zp[LTOTMX + 2];
-    double *x0 = xc, *x1 = xp;
-    for (int n = 0; n <= N; ++n) x0[n] = F[n];
+    if (N == 2) {
+        const double f1 = F[1], f2 = F[2];
+        R3[1] = Z * f1;
+        R3[2] = Z * (Z * f2) + f1;
+        R3[HS] = Y * f1;
+        R3[HS + 1] = Z * (Y * f2);
+        R3[2 * HS] = Y * (Y * f2) + f1;
+        R3[HS2] = X * f1;
+        R3[HS2 + 1] = Z * (X * f2);
+        R3[HS2 + HS] = Y * (X * f2);
+        R3[2 * HS2] = X * (X * f2) + f1;
+        return;
+    }
+    // Every level of the three chains is kept, so no level is copied: level i+1 from
+    // levels i and i-1, R(i+1) = x R'(i) + i R'(i-1) over the orders still needed.
+    static double xl[LTOTMX + 1][LTOTMX + 1], yl[LTOTMX + 1][LTOTMX + 1], zl[LTOTMX + 1][LTOTMX + 1];
+    const double* xt[LTOTMX + 1];
+    const double* yu[LTOTMX + 1];
+    const double* zv[LTOTMX + 1];
+    xt[0] = F;
     for (int t = 0; t <= N; ++t) {
-        double *y0 = yc, *y1 = yp;
-        for (int n = 0; n <= N - t; ++n) y0[n] = x0[n];
-        for (int u = 0; u <= N - t; ++u) {
-            double *z0 = zc, *z1 = zp;
-            const int nv = N - t - u;
-            for (int n = 0; n <= nv; ++n) z0[n] = y0[n];
-            double* r = R3 + t * HS2 + u * HS;
-            for (int v = 0; v <= nv; ++v) {
-                r[v] = z0[0];
-                if (v == nv) break;
-                if (v == 0) {
-                    for (int n = 0; n < nv - v; ++n) z1[n] = Z * z0[n + 1];
-                } else {
-                    for (int n = 0; n < nv - v; ++n) z1[n] = Z * z0[n + 1] + v * z1[n + 1];
-                }
-                double* s = z0;
-                z0 = z1;
-                z1 = s;
-            }
-            if (u == N - t) break;
-            if (u == 0) {
-                for (int n = 0; n < nv; ++n) y1[n] = Y * y0[n + 1];
+        if (t > 0) {
+            const double* a = xt[t - 1];
+            double* x = xl[t];
+            if (t == 1) {
+                for (int n = 0; n <= N - t; ++n) x[n] = X * a[n + 1];
             } else {
-                for (int n = 0; n < nv; ++n) y1[n] = Y * y0[n + 1] + u * y1[n + 1];
+                const double* b = xt[t - 2];
+                for (int n = 0; n <= N - t; ++n) x[n] = X * a[n + 1] + (t - 1) * b[n + 1];
             }
-            double* s = y0;
-            y0 = y1;
-            y1 = s;
+            xt[t] = x;
         }
-        if (t == N) break;
-        if (t == 0) {
-            for (int n = 0; n < N - t; ++n) x1[n] = X * x0[n + 1];
-        } else {
-            for (int n = 0; n < N - t; ++n) x1[n] = X * x0[n + 1] + t * x1[n + 1];
+        yu[0] = xt[t];
+        for (int u = 0; u <= N - t; ++u) {
+            if (u > 0) {
+                const double* a = yu[u - 1];
+                double* y = yl[u];
+                if (u == 1) {
+                    for (int n = 0; n <= N - t - u; ++n) y[n] = Y * a[n + 1];
+                } else {
+                    const double* b = yu[u - 2];
+                    for (int n = 0; n <= N - t - u; ++n) y[n] = Y * a[n + 1] + (u - 1) * b[n + 1];
+                }
+                yu[u] = y;
+            }
+            double* r = R3 + t * HS2 + u * HS;
+            const int nv = N - t - u;
+            zv[0] = yu[u];
+            r[0] = zv[0][0];
+            for (int v = 1; v <= nv; ++v) {
+                const double* a = zv[v - 1];
+                double* z = zl[v];
+                if (v == 1) {
+                    for (int n = 0; n <= nv - v; ++n) z[n] = Z * a[n + 1];
+                } else {
+                    const double* b = zv[v - 2];
+                    for (int n = 0; n <= nv - v; ++n) z[n] = Z * a[n + 1] + (v - 1) * b[n + 1];
+                }
+                zv[v] = z;
+                r[v] = z[0];
+            }
         }
-        double* s = x0;
-        x0 = x1;
-        x1 = s;
     }
 }
 
@@ -289,12 +316,12 @@ constexpr int NKMX = NCQ * NCQ;      // component pairs of one side
 
 struct InnerPairs {
     int n = 0;
-    double p[NPAIRMX], P[NPAIRMX][3], c[NPAIRMX];
+    double p[NPAIRMX], P[NPAIRMX][3], c[NPAIRMX];  // c: factor over exponent sum
     double coef[COEFCAP];
 };
 
 InnerPairs INNER;
-double XH[NHQ * NKMX];     // outer Hermite index x inner component pair
+double XH[NKMX * NHQ];     // inner component pair x outer Hermite index
 double ZC[NKMX * NKMX];    // outer component pair x inner component pair
 double ZT[NKMX * NKMX];    // the same, bra outer
 double EO[3][NE], EI[3][NE];
@@ -338,7 +365,7 @@ void contract_quartet() {
             if (!prim_pair(si, i, j, q)) continue;
             const int n = in.n++;
             in.p[n] = q.p;
-            in.c[n] = q.c;
+            in.c[n] = q.c / q.p;
             for (int k = 0; k < 3; ++k) in.P[n][k] = q.P[k];
             expansion(si, q, EI);
             term_coefficients(Li, si.ket, 1.0, EI, in.coef + n * Li.nterm);
@@ -349,17 +376,17 @@ void contract_quartet() {
             for (int j = so.ip2; j < so.ip2 + so.np2; ++j) {
                 PrimPair o;
                 if (!prim_pair(so, i, j, o)) continue;
+                const double ofac = twopi52 * o.c / o.p;
                 for (int m = 0; m < nho * nki; ++m) XH[m] = 0.0;
                 for (int n = 0; n < in.n; ++n) {
                     const double pi = in.p[n];
-                    const double ps = o.p + pi;
-                    const double rho = o.p * pi / ps;
+                    const double inv = 1.0 / (o.p + pi);
+                    const double rho = o.p * pi * inv;
                     double PQ[3];
                     for (int k = 0; k < 3; ++k) PQ[k] = ket_inner ? o.P[k] - in.P[n][k] : in.P[n][k] - o.P[k];
                     const double T = rho * (PQ[0] * PQ[0] + PQ[1] * PQ[1] + PQ[2] * PQ[2]);
                     boys_values(FB, T, ltot + 1);
-                    const double K = twopi52 / (std::sqrt(ps) * o.p * pi);
-                    double f = o.c * in.c[n] * K;
+                    double f = ofac * in.c[n] * std::sqrt(inv);
                     FNU[0] = f * FB[0];
                     const double m2rho = -2.0 * rho;
                     for (int k = 1; k <= ltot; ++k) {
@@ -369,15 +396,20 @@ void contract_quartet() {
                     hermite_dense(FNU, PQ, ltot);
 
                     const double* coef = in.coef + n * Li.nterm;
-                    const Term* term = Li.term;
-                    const int* first = Li.first;
-                    for (int h = 0; h < nho; ++h) {
-                        const double* r = R3 + Lo.hoff[h];
-                        double* x = XH + h * nki;
-                        for (int k = 0; k < nki; ++k) {
-                            double s = 0.0;
-                            for (int m = first[k]; m < first[k + 1]; ++m) s += coef[m] * r[term[m].off];
-                            x[k] += s;
+                    if (Li.nterm == 1) {
+                        // inner pair of two s shells: the Hermite table itself
+                        const double c0 = coef[0];
+                        for (int h = 0; h < nho; ++h) XH[h] += c0 * R3[Lo.hoff[h]];
+                    } else {
+                        const int* off = Li.off;
+                        const int* comp = Li.comp;
+                        const int nt = Li.nterm;
+                        const int* hoff = Lo.hoff;
+                        for (int m = 0; m < nt; ++m) {
+                            const double c = coef[m];
+                            const double* r = R3 + off[m];
+                            double* x = XH + comp[m] * nho;
+                            for (int h = 0; h < nho; ++h) x[h] += c * r[hoff[h]];
                         }
                     }
                 }
@@ -388,8 +420,8 @@ void contract_quartet() {
                     double* z = ZC + k * nki;
                     for (int m = Lo.first[k]; m < Lo.first[k + 1]; ++m) {
                         const double e = OCOEF[m];
-                        const double* x = XH + Lo.term[m].h * nki;
-                        for (int l = 0; l < nki; ++l) z[l] += e * x[l];
+                        const double* x = XH + Lo.term[m].h;
+                        for (int l = 0; l < nki; ++l) z[l] += e * x[l * nho];
                     }
                 }
             }
@@ -535,7 +567,7 @@ void block_class(double* V, int lscaled) {
 }
 
 // Ket primitive pairs of an (ss|ss) quartet.
-double KP[NPAIRMX], KQ[NPAIRMX][3], KC[NPAIRMX];
+double KP[NPAIRMX], KQ[NPAIRMX][3], KC[NPAIRMX];  // KC: factor over exponent sum
 
 }  // namespace
 
@@ -553,7 +585,7 @@ void SSSS(double& X) {
             PrimPair q;
             if (!prim_pair(ket, ket.ip1 + kl / ket.np2, ket.ip2 + kl % ket.np2, q)) continue;
             KP[n] = q.p;
-            KC[n] = q.c;
+            KC[n] = q.c / q.p;
             for (int k = 0; k < 3; ++k) KQ[n][k] = q.P[k];
             ++n;
         }
@@ -563,12 +595,12 @@ void SSSS(double& X) {
                 if (!prim_pair(bra, i, j, o)) continue;
                 double sum = 0.0;
                 for (int m = 0; m < n; ++m) {
-                    const double ps = o.p + KP[m];
-                    const double rho = o.p * KP[m] / ps;
+                    const double inv = 1.0 / (o.p + KP[m]);
+                    const double rho = o.p * KP[m] * inv;
                     const double dx = o.P[0] - KQ[m][0], dy = o.P[1] - KQ[m][1], dz = o.P[2] - KQ[m][2];
                     double F[2];
                     boys_values(F, rho * (dx * dx + dy * dy + dz * dz), 1);
-                    sum += KC[m] * F[0] / (std::sqrt(ps) * KP[m]);
+                    sum += KC[m] * F[0] * std::sqrt(inv);
                 }
                 X += o.c * twopi52 / o.p * sum;
             }

@@ -1,0 +1,120 @@
+// Integral program on the larger reference molecules: seconds of the one- and
+// two-electron steps, integrals stored per second, and the invariants of the
+// two-electron tensor against the reference values.
+//
+//   bench_pirnel_eri [molecule ...]      (default: benzene_ccpvdz naphthalene_ccpvdz)
+//
+// Each molecule runs in a scratch directory: morvidel writes SYSTEM.TESSO from the
+// molecule's input, then pirnel runs with its defaults. The step times are differences
+// of pirnel's own CPU checkpoint lines.
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/pirnel/eri_invariants.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// CPU seconds of the checkpoint line with the given four-character label, or -1.
+double checkpoint(const std::string& listing, const std::string& label) {
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(" " + label + " CPU");
+        if (line.rfind(" TTTT", 0) == 0 && at != std::string::npos) return std::stod(line.substr(at + 9));
+    }
+    return -1.0;
+}
+
+double stored_count(const std::string& listing) {
+    const size_t at = listing.find("of these we stored");
+    return at == std::string::npos ? -1.0 : std::stod(listing.substr(at + 18));
+}
+
+bool run_one(const std::string& name) {
+    const std::string data = std::string(SUITE_TEST_DATA) + "/" + name;
+    const std::string bin = SUITE_BIN_DIR;
+    if (!fs::exists(data + "/molecule.inp")) {
+        std::printf("%-22s no molecule.inp in %s\n", name.c_str(), data.c_str());
+        return false;
+    }
+    std::string templ = (fs::temp_directory_path() / "pirnel-bench-XXXXXX").string();
+    const fs::path dir = mkdtemp(templ.data());
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+    {
+        std::ofstream("INPUT.MRV") << "*INP\nTESSO \n*END\n";
+    }
+    bool ok = std::system((bin + "/morvidel < " + data + "/molecule.inp > morvidel.out 2>&1").c_str()) == 0 &&
+              fs::exists("SYSTEM.TESSO");
+    if (!ok) std::printf("%-22s morvidel did not write SYSTEM.TESSO (see %s)\n", name.c_str(), dir.c_str());
+    double one = -1, two = -1, stored = -1, wall = 0;
+    eritest::EriInvariants inv;
+    if (ok) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ok = std::system((bin + "/pirnel > pirnel.out 2>&1").c_str()) == 0;
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::ifstream in("pirnel.out");
+        std::stringstream s;
+        s << in.rdbuf();
+        const std::string listing = s.str();
+        const double prep = checkpoint(listing, "PREP"), c1 = checkpoint(listing, "ONE "),
+                     c2 = checkpoint(listing, "TWO ");
+        one = c1 - prep;
+        two = c2 - c1;
+        stored = stored_count(listing);
+        ok = ok && prep >= 0 && c1 >= 0 && c2 >= 0 && fs::exists("FILE04");
+        if (!ok) std::printf("%-22s pirnel failed (see %s)\n", name.c_str(), dir.c_str());
+        if (ok) {
+            std::ostringstream log;
+            inv = eritest::file04_invariants(log);
+        }
+    }
+    if (ok) {
+        std::printf("%-22s one-electron %8.2f s   two-electron %8.2f s   (wall %7.2f s)\n", name.c_str(), one,
+                    two, wall);
+        std::printf("%-22s stored %.0f integrals, %.3e per second of the two-electron step\n", "", stored,
+                    two > 0 ? stored / two : 0.0);
+        const std::string ref = data + "/reference.json";
+        const double nbf = eritest::json_number(ref, "nbf");
+        if (inv.maxindex != static_cast<int>(nbf) || !inv.canonical) {
+            std::printf("%-22s FILE04: largest index %d (want %.0f), canonical %s\n", "", inv.maxindex, nbf,
+                        inv.canonical ? "yes" : "NO");
+            ok = false;
+        }
+        for (const auto& [key, value] : {std::pair{"eri_frobenius", inv.frobenius},
+                                         std::pair{"eri_sum_iijj", inv.sum_iijj},
+                                         std::pair{"eri_sum_ijij", inv.sum_ijij}}) {
+            const double want = eritest::json_number(ref, key);
+            const double rel = (value - want) / want;
+            const bool good = std::fabs(rel) <= 1e-10;
+            ok = ok && good;
+            std::printf("%-22s %-14s %22.14f  reference %22.14f  rel %+.2e %s\n", "", key, value, want, rel,
+                        good ? "ok" : "FAIL");
+        }
+    }
+    fs::current_path(old);
+    if (ok) fs::remove_all(dir);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> names;
+    for (int i = 1; i < argc; ++i) names.push_back(argv[i]);
+    if (names.empty()) names = {"benzene_ccpvdz", "naphthalene_ccpvdz"};
+    bool ok = true;
+    for (const auto& n : names) ok = run_one(n) && ok;
+    return ok ? 0 : 1;
+}
