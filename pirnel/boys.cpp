@@ -26,6 +26,8 @@ void BUXTAB(int MMAX, double DT, double TMAX) {
 
     b.PIHALF = 1.5707963267948966;
     b.SIXTH = 1.0 / 6.0;
+    b.R24 = 1.0 / 24.0;
+    b.R120 = 1.0 / 120.0;
     b.A1 = (TMAX + 2.5) * 0.75 / (TMAX + 4.5);
     b.A2 = 2.0 * b.A1 + 1.0;
     b.A3 = b.A2 + 0.5;

@@ -8,8 +8,15 @@
 namespace pirnel {
 
 // F[n] = F_n(T), n = 0..M. Below TMAX: Taylor step at the nearest grid point for order M,
-// then downward recursion; from TMAX on: asymptotic F_0 and upward recursion, with the
-// exp(-T) terms while T < 2M + 16. The table must hold orders up to M + 3.
+// then downward recursion; from TMAX on: asymptotic F_0 and upward recursion.
+//
+// The Taylor step F_M(T) = sum_j F_(M+j)(T_k) d^j / j! takes the terms up to d^5 where the
+// table holds orders up to M + 5 (d^3 alone leaves errors of 1e-10 relative at a grid step
+// of 0.016), and never fewer than up to d^3: the table must hold orders up to M + 3.
+// The exp(-T) terms of the large-T branch are kept while they can still show in any of
+// F_0..F_M (T < 3M + 40); dropping them from T = 2M + 16 on spoils F_n by up to 5e-8.
+inline bool boys_exp_terms(double T, int M) { return T < static_cast<double>(3 * M + 40); }
+
 inline void boys_values(double* F, double T, int M) {
     const BoysTable& b = BOYS;
     if (T < b.TMAX) {
@@ -17,7 +24,16 @@ inline void boys_values(double* F, double T, int M) {
         const double d = k * b.DT - T;
         const int n = b.NENTRY;
         const double* f = b.BOYSTAB + M * n + k;
-        F[M] = f[0] + d * (f[n] + d * (0.5 * f[2 * n] + d * b.SIXTH * f[3 * n]));
+        const int above = b.MTOP - M;
+        if (above >= 5) {
+            F[M] = f[0] + d * (f[n] + d * (0.5 * f[2 * n] +
+                                            d * (b.SIXTH * f[3 * n] +
+                                                 d * (b.R24 * f[4 * n] + d * b.R120 * f[5 * n]))));
+        } else if (above == 4) {
+            F[M] = f[0] + d * (f[n] + d * (0.5 * f[2 * n] + d * (b.SIXTH * f[3 * n] + d * b.R24 * f[4 * n])));
+        } else {
+            F[M] = f[0] + d * (f[n] + d * (0.5 * f[2 * n] + d * b.SIXTH * f[3 * n]));
+        }
         if (M > 0) {
             const double E = std::exp(-T);
             const double W = 2.0 * T;
@@ -26,7 +42,7 @@ inline void boys_values(double* F, double T, int M) {
     } else {
         const double H = 0.5 / T;
         F[0] = std::sqrt(H * b.PIHALF);
-        if (T < static_cast<double>(2 * M + 16)) {
+        if (boys_exp_terms(T, M)) {
             const double E = std::exp(-T);
             F[0] -= E * (T + b.A2) * 0.5 / ((b.A3 + T) * T + b.A1);
             for (int i = 1; i <= M; ++i) F[i] = (b.ODD[2 * i] * F[i - 1] - E) * H;

@@ -26,7 +26,7 @@ struct BoysTable {
     double BOYSTAB[NORDER * NPOINT] = {};
     double RECIP[192] = {};  // RECIP[i] = 1/(2i-1), i = 1..191
     double ODD[51] = {};     // ODD[j] = j-1, j = 1..50
-    double PIHALF = 0.0, SIXTH = 0.0;
+    double PIHALF = 0.0, SIXTH = 0.0, R24 = 0.0, R120 = 0.0;
     double A1 = 0.0, A2 = 0.0, A3 = 0.0;  // large-T correction of F_0
 };
 
