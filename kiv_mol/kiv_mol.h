@@ -27,7 +27,7 @@ public:
 
 inline constexpr int MAXIT = 100;        // SCF iterations at most
 inline constexpr double ECONV = 1.0e-10; // energy change at convergence
-inline constexpr double CCONV = 1.0e-8;  // largest element of FDS - SDF at convergence
+inline constexpr double CCONV = 1.0e-10; // largest element of FDS - SDF at convergence
 inline constexpr int NDIIS = 8;          // Fock matrices kept for the extrapolation
 
 // Run data of one SCF run (one static instance, KIV).

@@ -34,8 +34,8 @@ TEST_P(Route, RunScriptGivesTheReferenceScf) {
     auto energies = json_array(ref, "orbital_energies");
     EXPECT_NEAR(r.e0, json_number(ref, "nuclear_repulsion"), 1e-10);
     EXPECT_NEAR(r.etot, json_number(ref, "rhf_total"), 1e-9);
-    EXPECT_NEAR(r.e1, json_number(ref, "one_electron"), 1e-8);
-    EXPECT_NEAR(r.e2, json_number(ref, "two_electron"), 1e-8);
+    EXPECT_NEAR(r.e1, json_number(ref, "one_electron"), 1e-9);
+    EXPECT_NEAR(r.e2, json_number(ref, "two_electron"), 1e-9);
     EXPECT_NEAR(r.etot, r.e0 + r.e1 + r.e2, 1e-11);
 
     // Orthonormal orbitals in ascending energy that diagonalise the Fock matrix.
@@ -48,9 +48,9 @@ TEST_P(Route, RunScriptGivesTheReferenceScf) {
             if (i != j) worst_f = std::max(worst_f, std::fabs(ctfc[i + j * n]));
         }
     EXPECT_LT(worst_s, 1e-10);
-    EXPECT_LT(worst_f, 1e-7);
+    EXPECT_LT(worst_f, 1e-9);
     ASSERT_EQ(int(energies.size()), n);
-    for (int i = 0; i < n; ++i) EXPECT_NEAR(ctfc[i + i * n], energies[i], 1e-7) << "orbital " << i + 1;
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(ctfc[i + i * n], energies[i], 1e-9) << "orbital " << i + 1;
 
     // The energies in FOCK are those of the written orbitals over the route's integrals.
     double e1 = 0, e2 = 0;
