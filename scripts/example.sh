@@ -16,5 +16,6 @@ printf '*INP\nTESSO \n*END\n' > INPUT.MRV
 "$bin/morvidel" < "$root/$mol/molecule.inp" > morvidel.output
 echo "morvidel wrote: $(ls | tr '\n' ' ')"
 PATH="$bin:$PATH" sh script_tesso
-grep -E "TOTAL ENERGY|NUCLEAR REPULSION" kiv_mol.output || true
+echo
+sed -n '/SCF CONVERGED/,/TWO-ELECTRON ENERGY/p' kiv_mol.output
 echo "All files of the run are in $run"
