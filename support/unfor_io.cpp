@@ -135,18 +135,6 @@ void WWRIT2() { flush_full(channel2); }
 void WREAD2(bool& iend) { read(channel2, iend); }
 void WCLOS2(int imode) { close(channel2, imode); }
 
-void WADD2(int i, int j, int k, int l, double value) {
-    int n = WBUF2.NINBUF + 1;
-    if (n > NWBUF) {
-        WWRIT2();
-        n = 1;
-    }
-    WBUF2.NINBUF = n;
-    WBUF2.BIDX1[n - 1] = i;
-    WBUF2.BIDX2[n - 1] = j;
-    WBUF2.BIDX3[n - 1] = k;
-    WBUF2.BIDX4[n - 1] = l;
-    WBUF2.BVAL[n - 1] = value;
-}
+void WADD2(int i, int j, int k, int l, double value) { add_entry(WBUF2, WWRIT2, i, j, k, l, value); }
 
 }  // namespace support

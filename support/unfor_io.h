@@ -34,18 +34,22 @@ void WWRIT2();
 void WREAD2(bool& iend);
 void WCLOS2(int imode);
 
-inline void WADD(int i, int j, int k, int l, double value) {
-    int n = WBUF.NINBUF + 1;
+// Appends one entry to a buffer; a full buffer is written by flush when the next entry
+// arrives, so the buffer always holds 1 to 4096 entries after an append.
+inline void add_entry(WBufBlock& b, void (*flush)(), int i, int j, int k, int l, double value) {
+    int n = b.NINBUF + 1;
     if (n > NWBUF) {
-        WWRITE();
+        flush();
         n = 1;
     }
-    WBUF.NINBUF = n;
-    WBUF.BIDX1[n - 1] = i;
-    WBUF.BIDX2[n - 1] = j;
-    WBUF.BIDX3[n - 1] = k;
-    WBUF.BIDX4[n - 1] = l;
-    WBUF.BVAL[n - 1] = value;
+    b.NINBUF = n;
+    b.BIDX1[n - 1] = i;
+    b.BIDX2[n - 1] = j;
+    b.BIDX3[n - 1] = k;
+    b.BIDX4[n - 1] = l;
+    b.BVAL[n - 1] = value;
 }
+
+inline void WADD(int i, int j, int k, int l, double value) { add_entry(WBUF, WWRITE, i, j, k, l, value); }
 
 }  // namespace support

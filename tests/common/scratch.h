@@ -1,0 +1,121 @@
+#pragma once
+// Pieces every test folder shares: a scratch run directory, standard output captured,
+// whole files read and written, a built program run as a child process, and the masking
+// of what changes from run to run in a listing (build stamp, dates, CPU seconds).
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace testing_common {
+
+namespace fs = std::filesystem;
+
+// A fresh temporary directory that is also the working directory while it lives.
+class RunDir {
+public:
+    explicit RunDir(const std::string& tag = "suite") {
+        std::string templ = (fs::temp_directory_path() / (tag + "-XXXXXX")).string();
+        path_ = mkdtemp(templ.data());
+        old_ = fs::current_path();
+        fs::current_path(path_);
+    }
+    ~RunDir() {
+        fs::current_path(old_);
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    RunDir(const RunDir&) = delete;
+    RunDir& operator=(const RunDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_, old_;
+};
+
+// Standard output collected while it lives.
+class CoutCapture {
+public:
+    CoutCapture() : old_(std::cout.rdbuf(buf_.rdbuf())) {}
+    ~CoutCapture() { std::cout.rdbuf(old_); }
+    CoutCapture(const CoutCapture&) = delete;
+    CoutCapture& operator=(const CoutCapture&) = delete;
+    std::string text() const { return buf_.str(); }
+
+private:
+    std::ostringstream buf_;
+    std::streambuf* old_;
+};
+
+inline std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void write_text(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> v;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+}
+
+// A built program of the suite (SUITE_BIN_DIR) run in the working directory.
+struct ProgramRun {
+    int status = -1;  // exit status; -1 when it did not exit normally
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+inline ProgramRun run_program(const std::string& program, const std::string& input = "",
+                              const std::string& args = "") {
+    write_text(".stdin", input);
+    const std::string cmd = std::string(SUITE_BIN_DIR) + "/" + program + args +
+                            " < .stdin > .stdout 2> .stderr";
+    const int rc = std::system(cmd.c_str());
+    ProgramRun r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = read_file(".stdout");
+    r.err = read_file(".stderr");
+    std::error_code ec;
+    for (const char* f : {".stdin", ".stdout", ".stderr"}) fs::remove(f, ec);
+    return r;
+}
+
+// The listing with the build stamp, run stamps, CPU figures and total CPU time masked.
+inline std::string mask_listing(const std::string& listing) {
+    static const std::regex stamp(R"(^ (Compiler:|Build type:|Built on:).*$)");
+    static const std::regex started(R"(^( Started | Finished |   )(.*;  date: ).*$)");
+    static const std::regex cpu(R"(^( T{53} .{4} CPU).*$)");
+    static const std::regex total(R"(^ TOTAL CPUTIME: .*$)");
+    std::string out;
+    for (std::string l : lines_of(listing)) {
+        l = std::regex_replace(l, stamp, " <build stamp>");
+        l = std::regex_replace(l, started, "$1$2<date and time>");
+        l = std::regex_replace(l, cpu, "$1 <cpu>");
+        l = std::regex_replace(l, total, " TOTAL CPUTIME: <cpu>");
+        out += l + '\n';
+    }
+    return out;
+}
+
+// Golden files are rewritten from the programs when SUITE_UPDATE_GOLDEN is set (review
+// the difference before committing it).
+inline bool update_golden() { return std::getenv("SUITE_UPDATE_GOLDEN") != nullptr; }
+
+}  // namespace testing_common
