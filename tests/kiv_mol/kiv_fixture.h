@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "common/reference.h"
+#include "common/scratch.h"
 #include "support/textio.h"
 #include "support/unfor_io.h"
 
@@ -21,36 +23,11 @@ namespace kivtest {
 
 namespace fs = std::filesystem;
 
-// A fresh temporary directory that is also the working directory while it lives.
-class RunDir {
-public:
-    RunDir() {
-        std::string templ = (fs::temp_directory_path() / "kiv_mol_XXXXXX").string();
-        path_ = mkdtemp(templ.data());
-        old_ = fs::current_path();
-        fs::current_path(path_);
-    }
-    ~RunDir() {
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_, old_;
-};
-
-inline void write_text(const std::string& name, const std::string& text) {
-    std::ofstream(name) << text;
-}
-
-inline std::string read_text(const std::string& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_common::RunDir;
+using testing_common::json_array;
+using testing_common::json_number;
+using testing_common::write_text;
+inline std::string read_text(const std::string& name) { return testing_common::read_file(name); }
 
 // Runs a shell command in the working directory; its exit status.
 inline int shell(const std::string& command) {
@@ -60,27 +37,6 @@ inline int shell(const std::string& command) {
 
 inline std::string program(const std::string& name) {
     return (fs::path(SUITE_BIN_DIR) / name).string();
-}
-
-// One number, or one array of numbers, of a reference.json by its key.
-inline double json_number(const std::string& json, const std::string& key) {
-    std::smatch m;
-    const std::regex re("\"" + key + "\"\\s*:\\s*([-+0-9.eE]+)");
-    if (!std::regex_search(json, m, re)) ADD_FAILURE() << "no key " << key;
-    return m.empty() ? 0.0 : std::stod(m[1]);
-}
-inline std::vector<double> json_array(const std::string& json, const std::string& key) {
-    std::smatch m;
-    const std::regex re("\"" + key + "\"\\s*:\\s*\\[([^\\]]*)\\]");
-    std::vector<double> v;
-    if (!std::regex_search(json, m, re)) {
-        ADD_FAILURE() << "no key " << key;
-        return v;
-    }
-    std::stringstream s(m[1].str());
-    std::string item;
-    while (std::getline(s, item, ',')) v.push_back(std::stod(item));
-    return v;
 }
 
 // Square matrices by columns, 0-based (n x n).
@@ -137,14 +93,7 @@ inline Mat read_matline(const std::string& name, int n) {
     return m;
 }
 
-// Symmetry weight of a canonical quadruple: distinct permutations / 8.
-inline double weight(int i, int j, int k, int l) {
-    double w = 1.0;
-    if (i == j) w *= 0.5;
-    if (k == l) w *= 0.5;
-    if (i == k && j == l) w *= 0.5;
-    return w;
-}
+inline double weight(int i, int j, int k, int l) { return testing_common::symmetry_weight(i, j, k, l); }
 
 // The full tensor (pq|rs) at t[p + n (q + n (r + n s))], from a list of canonical
 // quadruples with their plain values.
