@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -19,7 +18,7 @@ public:
     bool open_write(const std::string& path);  // created or replaced
     bool open_read(const std::string& path);   // existing file
     void close();
-    bool is_open() const { return f_ != nullptr; }
+    bool is_open() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
 
     // One record whose payload is the parts one after the other.
@@ -29,7 +28,7 @@ public:
     bool read(std::initializer_list<std::span<std::byte>> parts);
 
 private:
-    std::FILE* f_ = nullptr;
+    int fd_ = -1;
     std::string path_;
 };
 
