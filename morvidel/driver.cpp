@@ -84,6 +84,14 @@ bool apply_keyword(const std::string& key, support::TextReader& in) {
     return true;
 }
 
+// The table of keywords, each on a line of its own after 14 blanks, and the stop.
+[[noreturn]] void option_list_stop() {
+    std::cout << " POSSIBLE OPTIONS IN THE BLOCK *INP ... *END ARE:\n\n";
+    for (std::string_view k : KEYWORDS) std::cout << std::string(14, ' ') << k << '\n';
+    std::cout << '\n';
+    support::stop(" CHOOSE CORRECT OPTION ");
+}
+
 void route_summary() {
     Options& o = OPT;
     if (o.ANGSTR)
@@ -140,7 +148,7 @@ void RDKEYW() {
 
     std::ifstream file("INPUT.MRV");
     if (!file.is_open()) {
-        write_free(std::cout, {" NO FILE <INPUT.MRV>, USING THE DEFAULT VALUES"});
+        std::cout << " NO FILE <INPUT.MRV>, USING THE DEFAULT VALUES\n";
         return;
     }
     support::TextReader in(file, "INPUT.MRV");
@@ -148,8 +156,7 @@ void RDKEYW() {
     auto next_line = [&]() {
         if (in.getline(line)) return true;
         if (file.bad()) support::stop(" ERROR IN INPUT");
-        write_free(std::cout,
-                   {" NO BLOCK *INP ... *END FOUND ON FILE, taking default values "});
+        std::cout << " NO BLOCK *INP ... *END FOUND ON FILE, taking default values \n";
         return false;
     };
 
@@ -165,7 +172,7 @@ void RDKEYW() {
         if (!next_line()) return;
         if (support::columns(line, 4) == "*END") return;
         std::string key = support::columns(line, 6);
-        if (!apply_keyword(key, in)) support::option_list_stop("*INP", KEYWORDS, true);
+        if (!apply_keyword(key, in)) option_list_stop();
     }
 }
 

@@ -1,6 +1,7 @@
 // Molecule and Gaussian basis from standard input; normalisation of contracted shells.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -141,8 +142,9 @@ void RDMOLG() {
             in.read(l, nprim);
             m.LSH[s] = l;
             m.NPRIM[s] = nprim;
-            if (l + 1 > LMAX) {
-                write_free(std::cout, {" ILL = ", l + 1, "; THIS IS BEYOND MAXIMUM OF ", LMAX});
+            if (l >= LMAX) {  // L + 1 > LMAX, without overflow for the largest L
+                write_free(std::cout, {" ILL = ", static_cast<long long>(l) + 1,
+                                       "; THIS IS BEYOND MAXIMUM OF ", LMAX});
                 support::stop(" LMAX TOO HIGH ");
             }
             if (l < 0)
@@ -183,14 +185,20 @@ void RDMOLG() {
     write_free(std::cout, {" CHARGE OF THE MOLECULE: ", m.CHARGE});
     int zsum = 0;
     for (int i = 1; i <= m.NATOM; ++i) zsum += m.IZ[i];
-    m.NELEC = zsum - m.CHARGE;
+    // Any charge the keyword block accepts, without overflow of the electron count.
+    const long long nelec = static_cast<long long>(zsum) - m.CHARGE;
     std::cout << "\n";
-    write_free(std::cout, {" TOTAL NUMBER OF ELECTRONS IN THE MOLECULE:", m.NELEC});
+    write_free(std::cout, {" TOTAL NUMBER OF ELECTRONS IN THE MOLECULE:", nelec});
     std::cout << "\n";
-    if (m.NELEC < 0)
-        support::stop(" NUMBER OF ELECTRONS " + std::to_string(m.NELEC) +
+    if (nelec < 0)
+        support::stop(" NUMBER OF ELECTRONS " + std::to_string(nelec) +
                       " IS NEGATIVE: THE CHARGE " + std::to_string(m.CHARGE) +
                       " EXCEEDS THE SUM OF THE NUCLEAR CHARGES " + std::to_string(zsum));
+    if (nelec > INT32_MAX)
+        support::stop(" NUMBER OF ELECTRONS " + std::to_string(nelec) + " IS BEYOND " +
+                      std::to_string(INT32_MAX) + ": THE CHARGE " + std::to_string(m.CHARGE) +
+                      " IS TOO NEGATIVE");
+    m.NELEC = static_cast<int>(nelec);
     if (m.NELEC % 2 == 1) support::stop(" NO OPEN SHELLS ALLOWED FOR THE MOMENT ?");
     m.NOCC = m.NELEC / 2;
 

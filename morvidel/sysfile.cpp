@@ -135,13 +135,11 @@ void write_guess() {
         write_format(out, "(20I2)", two);
     }
     write_file("GUESS", out.str());
-    std::cout << "\n";
-    write_free(std::cout, {" dumped simple starting vector on file <GUESS> "});
-    std::cout << "\n";
+    std::cout << "\n dumped simple starting vector on file <GUESS> \n\n";
 }
 
 void MKSCRT() {
-    write_free(std::cout, {" WE ARE DUMPING THE TESSO SCRIPT TO <script_tesso>"});
+    std::cout << " WE ARE DUMPING THE TESSO SCRIPT TO <script_tesso>\n";
     write_file("script_tesso",
                ":\n"
                " pirnel_mol | tee pirnel.output\n"
@@ -149,6 +147,6 @@ void MKSCRT() {
                " exit\n");
 }
 
-void NOTYET() { write_free(std::cout, {" not yet finished, work harder "}); }
+void NOTYET() { std::cout << " not yet finished, work harder \n"; }
 
 }  // namespace morvidel

@@ -1,7 +1,5 @@
 // The generator run as a program in a scratch directory: listings and files against
 // golden copies (dates, times and CPU seconds masked), routes and option interactions.
-#include <sys/wait.h>
-
 #include <cmath>
 #include <map>
 #include <regex>
@@ -22,39 +20,19 @@ struct RunResult {
     std::map<std::string, std::string> files;  // what the run left, INPUT.MRV excluded
 };
 
-// Masks what changes from run to run: the build stamp, dates, times, CPU seconds.
-std::string mask(const std::string& text) {
-    std::vector<std::string> lines = lines_of(text);
-    const std::string rule = " " + std::string(79, '=');
-    std::string out;
-    int rules = 0;
-    for (std::string l : lines) {
-        if (l == rule) ++rules;
-        else if (rules == 1) l = "<build stamp>";
-        l = std::regex_replace(l, std::regex("date: \\S+ time: \\S+"), "date: <date> time: <time>");
-        l = std::regex_replace(l, std::regex("CPU +[0-9.]+$"), "CPU <cpu>");
-        if (l.rfind(" TOTAL CPUTIME:", 0) == 0) l = " TOTAL CPUTIME: <cpu>";
-        out += l + "\n";
-    }
-    return out;
-}
-
 // Runs morvidel in a fresh directory with the keyword file (nullptr: none) and the
 // molecule on standard input.
 RunResult run_morvidel(const char* keywords, const std::string& molecule) {
-    RunDir dir;
+    RunDir dir("morvidel-core");
     if (keywords) write_text("INPUT.MRV", keywords);
-    write_text("stdin.txt", molecule);
-    const std::string cmd = std::string("'") + SUITE_BIN_DIR + "/morvidel' < stdin.txt > stdout.txt 2> stderr.txt";
-    const int raw = std::system(cmd.c_str());
+    const testing_common::ProgramRun run = testing_common::run_program("morvidel", molecule);
     RunResult r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.listing = mask(read_file("stdout.txt"));
-    r.errors = read_file("stderr.txt");
+    r.status = run.status;
+    r.listing = testing_common::mask_listing(run.out);
+    r.errors = run.err;
     for (const auto& e : fs::directory_iterator(dir.path())) {
         const std::string name = e.path().filename().string();
-        if (name == "INPUT.MRV" || name == "stdin.txt" || name == "stdout.txt" || name == "stderr.txt")
-            continue;
+        if (name == "INPUT.MRV") continue;
         r.files[name] = e.is_regular_file() ? read_file(e.path()) : "<not a file>";
     }
     return r;
@@ -89,7 +67,7 @@ bool has_line(const RunResult& r, const std::string& line) {
 // there against the file of the same name; the run must leave no other file.
 void expect_golden(const RunResult& r, const std::string& name) {
     const fs::path dir = GOLDEN / name;
-    if (std::getenv("MRV_UPDATE_GOLDEN") != nullptr) {  // rewrite the golden copies
+    if (testing_common::update_golden()) {  // rewrite the golden copies
         for (const auto& [f, text] : r.files) std::ofstream(dir / f, std::ios::binary) << text;
         std::ofstream(dir / "listing.out", std::ios::binary) << r.listing;
     }
@@ -119,6 +97,85 @@ TEST(CoreEndToEnd, SuiteRouteGolden) {
     RunResult r = run_morvidel(TESSO, molecule("water_sto3g"));
     EXPECT_EQ(r.status, 0);
     expect_golden(r, "tesso_water");
+}
+
+// The listing of the suite's route for H2, from the title block to the closing
+// checkpoint, built line by line from the layouts of each step.
+TEST(CoreEndToEnd, SuiteRouteListingOfHydrogen) {
+    RunResult r = run_morvidel(TESSO, "2\n1 1 0.0 0.0 0.0\n0 1\n0.5 1.0\n1 1 0.0 0.0 1.4\n0 1\n0.5 1.0\n");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const std::string t53(53, 'T');
+    const std::string atom =
+        "\n"
+        " S-SHELL WITH   1 PRIMITIVES: \n"
+        "    EXPONENT       0.500000000000  COEFFICIENT       0.423777208124\n";
+    const std::string expected =
+        " M O R V I D  -  1 MOLECULE  \n"
+        "\n"
+        " + NORMALIZATION OF BASIS FUNCTIONS\n"
+        " + INPUT GENERATOR FOR DALTON INTEGRAL GENERATOR\n"
+        " + INPUT GENERATOR FOR GAMESS SCF CALCULATIONS\n"
+        " + INPUT GENERATOR FOR MOLPRO SCF CALCULATIONS\n"
+        " + INPUT GENERATOR FOR GAUSSIAN SCF CALCULATIONS\n"
+        " + GENERATION OF GENERALIZED CONTRACTIONS IN DALTON\n"
+        "\n"
+        "  READ OPTION TESSO \n"
+        "  INPUT POSITIONS should be in ATOMIC UNITS\n"
+        "  GENERATING INPUT FOR THE TESSO-SCF-PROGRAMS\n"
+        "  using own integral program PIRNEL\n"
+        "\n"
+        "  CHARGE OF THE MOLECULE:           0\n"
+        "\n\n\n"
+        "  READING INFORMATION ON MOLECULE\n"
+        "\n"
+        " ATOM   1 : H  AT     0.000000    0.000000    0.000000 (A.U.)\n"
+        "                      0.000000    0.000000    0.000000 (ANGSTROM)\n" +
+        atom +
+        "\n"
+        " ATOM   2 : H  AT     0.000000    0.000000    1.400000 (A.U.)\n"
+        "                      0.000000    0.000000    0.740848 (ANGSTROM)\n" +
+        atom +
+        "\n"
+        "  CHARGE OF THE MOLECULE:            0\n"
+        "\n"
+        "  TOTAL NUMBER OF ELECTRONS IN THE MOLECULE:           2\n"
+        "\n\n\n"
+        "  TOTAL NUMBER OF BASIS FUNCTIONS :     2\n"
+        "\n\n"
+        "  HIGHEST L FOUND :           0  (S-FUNCTIONS)\n"
+        "\n"
+        "\n"
+        " dumped simple starting vector on file <GUESS> \n"
+        "\n"
+        " WE ARE DUMPING THE TESSO SCRIPT TO <script_tesso>\n"
+        " " + t53 + " WSTE CPU <cpu>\n"
+        "\n\n\n\n\n"
+        "\n"
+        "    DISTANCE TABLE (A.U.)\n"
+        "  ------------------------- \n"
+        "\n"
+        "        0.000000000000000\n"
+        "        1.400000000000000        0.000000000000000\n"
+        "\n\n\n"
+        "    DISTANCE TABLE (ANGSTROM)\n"
+        "  ----------------------------- \n"
+        "\n"
+        "        0.000000000000000\n"
+        "        0.740848148600000        0.000000000000000\n"
+        "\n\n\n\n"
+        " " + t53 + "  ALL CPU <cpu>\n";
+    const size_t from = r.listing.find(" M O R V I D");
+    ASSERT_NE(from, std::string::npos);
+    EXPECT_EQ(r.listing.substr(from, expected.size()), expected);
+    EXPECT_EQ(r.files["SYSTEM.TESSO"],
+              "           2\n"
+              "  1     1      0.000000000000      0.000000000000      0.000000000000\n"
+              "     0     1\n"
+              "          0.500000000000      0.423777208124\n"
+              "  1     1      0.000000000000      0.000000000000      1.400000000000\n"
+              "     0     1\n"
+              "          0.500000000000      0.423777208124\n");
+    EXPECT_EQ(r.files["GUESS"], "E\n 2 0\n 2 2\n");
 }
 
 // EXPAND leaves the unexpanded system file, byte for byte; the listing's distance
@@ -272,9 +329,9 @@ TEST(CoreEndToEnd, RoutesAndOptionInteractions) {
          {"  GENERATED INPUT IS FOR THE GAMESS SCF", "  using own integral program PIRNEL"}},
         {"EXPAND alone", "*INP\nEXPAND\n*END\n", water, {"SYSTEM.TESSO.TMP"}, {" ALL"}, {}, {}},
         {"empty keyword file", "", water, {}, {" ALL"},
-         {"  NO BLOCK *INP ... *END FOUND ON FILE, taking default values "}, {}},
+         {" NO BLOCK *INP ... *END FOUND ON FILE, taking default values "}, {}},
         {"no keyword file", nullptr, water, {}, {" ALL"},
-         {"  NO FILE <INPUT.MRV>, USING THE DEFAULT VALUES",
+         {" NO FILE <INPUT.MRV>, USING THE DEFAULT VALUES",
           "  INPUT POSITIONS should be in ATOMIC UNITS"}, {}},
     };
     for (const auto& c : cases) {
@@ -286,8 +343,9 @@ TEST(CoreEndToEnd, RoutesAndOptionInteractions) {
         EXPECT_EQ(checkpoints(r), c.checkpoints);
         for (const auto& l : c.lines) EXPECT_TRUE(has_line(r, l)) << l;
         for (const auto& l : c.absent) EXPECT_FALSE(has_line(r, l)) << l;
-        if (r.files.count("script_tesso") && c.checkpoints[0] == "DALT")
+        if (r.files.count("script_tesso") && c.checkpoints[0] == "DALT") {
             EXPECT_EQ(r.files["script_tesso"].find("pirnel_mol"), std::string::npos);
+        }
     }
     // with EXPAND on the Slater route the file left is the unexpanded one
     RunResult slater = run_morvidel("*INP\nSLATER\n 3\n*END\n", h2_slater);

@@ -1,74 +1,24 @@
 #pragma once
-// Shared pieces of the generator's tests: captured standard output, a scratch run
-// directory, the model reset and reading a molecule from text.
+// The generator's own test pieces: the program-start state, a molecule read from text
+// and the text of a stop. Scratch directories, captured output and files come from the
+// shared scaffolding.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
-#include <vector>
 
+#include "common/scratch.h"
 #include "morvidel/morvidel.h"
 #include "support/stop.h"
 
 namespace mrvtest {
 
 namespace fs = std::filesystem;
-
-// Standard output collected while it lives.
-class CoutCapture {
-public:
-    CoutCapture() : old_(std::cout.rdbuf(buf_.rdbuf())) {}
-    ~CoutCapture() { std::cout.rdbuf(old_); }
-    std::string text() const { return buf_.str(); }
-
-private:
-    std::ostringstream buf_;
-    std::streambuf* old_;
-};
-
-// A fresh directory that is also the working directory while it lives.
-class RunDir {
-public:
-    RunDir() {
-        std::string templ = (fs::temp_directory_path() / "mrv1-XXXXXX").string();
-        path_ = mkdtemp(templ.data());
-        old_ = fs::current_path();
-        fs::current_path(path_);
-    }
-    ~RunDir() {
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_, old_;
-};
-
-inline std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void write_text(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
-
-inline std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> v;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) v.push_back(l);
-    return v;
-}
+using testing_common::CoutCapture;
+using testing_common::lines_of;
+using testing_common::read_file;
+using testing_common::RunDir;
+using testing_common::write_text;
 
 // Program-start state with the given options applied by the caller afterwards.
 inline void fresh_state() {

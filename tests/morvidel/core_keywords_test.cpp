@@ -15,7 +15,7 @@ std::string read_block(const char* text) {
     return out.text();
 }
 
-const std::string NO_BLOCK = "  NO BLOCK *INP ... *END FOUND ON FILE, taking default values \n";
+const std::string NO_BLOCK = " NO BLOCK *INP ... *END FOUND ON FILE, taking default values \n";
 
 }  // namespace
 
@@ -26,7 +26,7 @@ TEST(CoreRdkeyw, FlagsAndMessages) {
         std::string listing;
         bool tesso, dalton, tesint, daltin;
     } cases[] = {
-        {"no file", nullptr, "  NO FILE <INPUT.MRV>, USING THE DEFAULT VALUES\n", false, false,
+        {"no file", nullptr, " NO FILE <INPUT.MRV>, USING THE DEFAULT VALUES\n", false, false,
          true, false},
         {"empty file", "", NO_BLOCK, false, false, true, false},
         {"*END first", "*END\n*INP\nTESSO \n*END\n", "", false, false, true, false},
@@ -78,25 +78,32 @@ TEST(CoreRdkeyw, ValuesAndRemainingFlags) {
     EXPECT_FALSE(OPT.SIXD);
 }
 
-// A keyword outside the table (lower case, a blank line) lists the table and stops.
+// A keyword outside the table (lower case, a blank line) lists the table and stops;
+// the list is written as it stands, after what the block echoed before.
 TEST(CoreRdkeyw, UnknownKeywordListsTheTable) {
-    for (const char* file : {"*INP\ntesso \n*END\n", "*INP\nTESSO \n\n*END\n", "*INP\nXXXXXX\n*END\n"}) {
-        SCOPED_TRACE(file);
+    const std::string list =
+        " POSSIBLE OPTIONS IN THE BLOCK *INP ... *END ARE:\n\n"
+        "              DALTON\n              TESSO \n              ATOMIC\n"
+        "              ANGSTR\n              CHARGE\n              GAMESS\n"
+        "              6 D   \n              5 D   \n              MOLPRO\n"
+        "              EXPAND\n              GAUSSI\n              EXTDFT\n"
+        "              EULER \n              SLATER\n              VELDIS\n"
+        "              TESINT\n              DALTIN\n\n";
+    struct Case {
+        const char* file;
+        std::string before;  // echoed ahead of the list
+    } cases[] = {
+        {"*INP\ntesso \n*END\n", ""},
+        {"*INP\nTESSO \n\n*END\n", "  READ OPTION TESSO \n"},
+        {"*INP\nXXXXXX\n*END\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
         RunDir dir;
-        write_text("INPUT.MRV", file);
+        write_text("INPUT.MRV", c.file);
         CoutCapture out;
         EXPECT_EQ(stop_text([] { RDKEYW(); }), " CHOOSE CORRECT OPTION ");
-        std::string listing = out.text();
-        const std::string list =
-            "  POSSIBLE OPTIONS IN THE BLOCK *INP ... *END ARE:\n\n"
-            "              DALTON\n              TESSO \n              ATOMIC\n"
-            "              ANGSTR\n              CHARGE\n              GAMESS\n"
-            "              6 D   \n              5 D   \n              MOLPRO\n"
-            "              EXPAND\n              GAUSSI\n              EXTDFT\n"
-            "              EULER \n              SLATER\n              VELDIS\n"
-            "              TESINT\n              DALTIN\n\n";
-        ASSERT_GE(listing.size(), list.size());
-        EXPECT_EQ(listing.substr(listing.size() - list.size()), list);
+        EXPECT_EQ(out.text(), c.before + list);
     }
 }
 

@@ -210,6 +210,11 @@ TEST(CoreRdmolg, Refusals) {
         {"401 shells", many_shells(2, 401), 0, " TOO MANY SHELLS, INCREASE NSHLMX ",
          "  NSHL =          401 ; THIS IS BEYOND MAXIMUM OF          400"},
         {"601 primitives", long_shell(601), 0, " TOO MANY PRIMITIVES, ADJUST NPRIMX", ""},
+        {"largest L", one_atom(2, {"2147483647 1\n1.0 1.0\n"}), 0, " LMAX TOO HIGH ",
+         "  ILL =   2147483648 ; THIS IS BEYOND MAXIMUM OF            5"},
+        {"most negative charge", "1\n2 0 0 0 0\n", -2147483647 - 1,
+         " NUMBER OF ELECTRONS 2147483650 IS BEYOND 2147483647: THE CHARGE -2147483648 IS TOO "
+         "NEGATIVE", ""},
         {"open shell", "2\n1 0 0 0 0\n1 0 0 0 1.4\n", 1, " NO OPEN SHELLS ALLOWED FOR THE MOMENT ?", ""},
         {"odd nuclear sum", "1\n1 0 0 0 0\n", 0, " NO OPEN SHELLS ALLOWED FOR THE MOMENT ?", ""},
         {"charge beyond the nuclei", "2\n1 0 0 0 0\n1 0 0 0 1.4\n", 4,
@@ -278,4 +283,60 @@ TEST(CoreRdmolg, WarningBeyondTwoHundredFunctions) {
     fresh_state();
     listing = read_gaussian(many_shells(2, 40, 2));  // 200 d functions: no warning
     EXPECT_EQ(listing.find("WARNING"), std::string::npos);
+}
+
+// The whole listing of a small molecule, line by line from the layouts: atom blocks,
+// shell and primitive lines, counts, with no normalisation lines for single primitives.
+TEST(CoreRdmolg, ListingOfHydrogenMolecule) {
+    fresh_state();
+    const std::string listing =
+        read_gaussian("2\n1 1 0.0 0.0 0.0\n0 1\n0.5 9.9\n1 2 0.0 0.0 1.4\n1 1\n0.8 0.0\n0 1\n0.5 9.9\n");
+    const std::string expected =
+        "  READING INFORMATION ON MOLECULE\n"
+        "\n"
+        " ATOM   1 : H  AT     0.000000    0.000000    0.000000 (A.U.)\n"
+        "                      0.000000    0.000000    0.000000 (ANGSTROM)\n"
+        "\n"
+        " S-SHELL WITH   1 PRIMITIVES: \n"
+        "    EXPONENT       0.500000000000  COEFFICIENT       0.423777208124\n"
+        "\n"
+        " ATOM   2 : H  AT     0.000000    0.000000    1.400000 (A.U.)\n"
+        "                      0.000000    0.000000    0.740848 (ANGSTROM)\n"
+        "\n"
+        " P-SHELL WITH   1 PRIMITIVES: \n"
+        "    EXPONENT       0.800000000000  COEFFICIENT       1.078456349246\n"
+        " S-SHELL WITH   1 PRIMITIVES: \n"
+        "    EXPONENT       0.500000000000  COEFFICIENT       0.423777208124\n"
+        "\n"
+        "  CHARGE OF THE MOLECULE:            0\n"
+        "\n"
+        "  TOTAL NUMBER OF ELECTRONS IN THE MOLECULE:           2\n"
+        "\n"
+        "\n"
+        "\n"
+        "  TOTAL NUMBER OF BASIS FUNCTIONS :     5\n"
+        "\n"
+        "\n"
+        "  HIGHEST L FOUND :           1  (P-FUNCTIONS)\n"
+        "\n";
+    EXPECT_EQ(listing, expected);
+}
+
+// A contraction prints its normalised coefficients, each with the coefficient of the
+// unnormalised primitive, before its primitive lines.
+TEST(CoreNormsh, ContractionLines) {
+    fresh_state();
+    // equal exponents 2/pi: S = 4, c = 0.5, and c (2a)^0.75 / pi^0.75 = 0.5 (4/pi^2)^0.75
+    const double a = 2.0 / PI;
+    char shell[96];
+    std::snprintf(shell, sizeof shell, "0 2\n%.17g 1.0\n%.17g 1.0\n", a, a);
+    const auto lines = lines_of(read_gaussian(one_atom(2, {shell})));
+    const double second = 0.5 * std::pow(2.0 * a, 0.75) / std::pow(PI, 0.75);
+    const std::string expected = support::free_line({" new coefficients : ", 0.5, second});
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[5], " S-SHELL WITH   2 PRIMITIVES: ");
+    EXPECT_EQ(lines[6], expected);
+    EXPECT_EQ(lines[7], expected);
+    EXPECT_EQ(lines[6].substr(0, 46), "  new coefficients :                   5.0E-01");
+    EXPECT_EQ(lines[8], "    EXPONENT       0.636619772368  COEFFICIENT       0.500000000000");
 }

@@ -199,7 +199,7 @@ TEST(CoreGuess, OccupationLists) {
         CoutCapture out;
         write_guess();
         EXPECT_EQ(read_file("GUESS"), c.file);
-        EXPECT_EQ(out.text(), "\n  dumped simple starting vector on file <GUESS> \n\n");
+        EXPECT_EQ(out.text(), "\n dumped simple starting vector on file <GUESS> \n\n");
     }
 }
 
@@ -220,7 +220,7 @@ TEST(CoreMkscrt, ScriptText) {
     EXPECT_EQ(read_file("script_tesso"),
               ":\n pirnel_mol | tee pirnel.output\n kiv_mol | tee kiv_mol.output | grep 'ITER '\n"
               " exit\n");
-    EXPECT_EQ(out.text(), "  WE ARE DUMPING THE TESSO SCRIPT TO <script_tesso>\n");
+    EXPECT_EQ(out.text(), " WE ARE DUMPING THE TESSO SCRIPT TO <script_tesso>\n");
 }
 
 // A file that cannot be written ends the run through the I/O layer, naming the file,
@@ -243,5 +243,5 @@ TEST(CoreWriteFile, FailureLeavesNoFile) {
 TEST(CoreNotyet, Message) {
     CoutCapture out;
     NOTYET();
-    EXPECT_EQ(out.text(), "  not yet finished, work harder \n");
+    EXPECT_EQ(out.text(), " not yet finished, work harder \n");
 }
