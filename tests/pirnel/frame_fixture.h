@@ -1,19 +1,14 @@
 #pragma once
-// Shared pieces of the integral program's tests: a scratch run directory, a run of the
-// program in process with its listing and stop text, the system file of a reference
-// molecule, and the matrix files read back.
+// Shared pieces of the integral program's tests: a run of the program in process with
+// its listing and stop text, the system file of a reference molecule, and the matrix
+// files read back. Scratch directories and file helpers come from the common scaffolding.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/scratch.h"
 #include "pirnel/pirnel.h"
 #include "support/format.h"
 #include "support/stop.h"
@@ -22,45 +17,11 @@
 namespace pirtest {
 
 namespace fs = std::filesystem;
-
-// A fresh directory that is also the working directory while it lives.
-class RunDir {
-public:
-    RunDir() {
-        std::string templ = (fs::temp_directory_path() / "pir1-XXXXXX").string();
-        path_ = mkdtemp(templ.data());
-        old_ = fs::current_path();
-        fs::current_path(path_);
-    }
-    ~RunDir() {
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_, old_;
-};
-
-inline std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void write_text(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
-
-inline std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> v;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) v.push_back(l);
-    return v;
-}
+using testing_common::CoutCapture;
+using testing_common::lines_of;
+using testing_common::read_file;
+using testing_common::RunDir;
+using testing_common::write_text;
 
 // Listing and stop text of one run of PIRNEL in the current directory.
 struct RunResult {
@@ -73,8 +34,7 @@ struct RunResult {
 
 inline RunResult run_pirnel() {
     RunResult r;
-    std::ostringstream buf;
-    std::streambuf* old = std::cout.rdbuf(buf.rdbuf());
+    CoutCapture listing;
     try {
         pirnel::PIRNEL();
     } catch (const support::Stop& s) {
@@ -84,8 +44,7 @@ inline RunResult run_pirnel() {
         r.io_error = true;
         r.error = e.what();
     }
-    std::cout.rdbuf(old);
-    r.out = buf.str();
+    r.out = listing.text();
     return r;
 }
 

@@ -44,17 +44,18 @@ TEST_P(Options, BlockSetsOptions) {
     pirnel::reset_model();
     pirnel::OPT.MONO = !c.mono;  // RDINP must set its defaults itself
 
-    std::ostringstream buf;
-    std::streambuf* old = std::cout.rdbuf(buf.rdbuf());
-    std::string stop;
+    std::string listing, stop;
     bool stopped = false;
-    try {
-        pirnel::RDINP();
-    } catch (const support::Stop& s) {
-        stopped = true;
-        stop = s.text();
+    {
+        CoutCapture out;
+        try {
+            pirnel::RDINP();
+        } catch (const support::Stop& s) {
+            stopped = true;
+            stop = s.text();
+        }
+        listing = out.text();
     }
-    std::cout.rdbuf(old);
 
     if (c.stop) {
         EXPECT_TRUE(stopped);
@@ -63,9 +64,9 @@ TEST_P(Options, BlockSetsOptions) {
         EXPECT_FALSE(stopped) << stop;
     }
     if (*c.message) {
-        EXPECT_NE(buf.str().find(c.message), std::string::npos) << buf.str();
+        EXPECT_NE(listing.find(c.message), std::string::npos) << listing;
     } else if (!stopped) {
-        EXPECT_EQ(buf.str(), "");
+        EXPECT_EQ(listing, "");
     }
     if (!stopped) {
         EXPECT_EQ(pirnel::OPT.THRESH, c.thresh);
@@ -88,15 +89,13 @@ TEST(Options, ReadErrorStops) {
     RunDir dir;
     fs::create_directory("INPUT.PIR");  // opens, but cannot be read
     pirnel::reset_model();
-    std::ostringstream buf;
-    std::streambuf* old = std::cout.rdbuf(buf.rdbuf());
+    CoutCapture out;
     std::string stop = "not stopped";
     try {
         pirnel::RDINP();
     } catch (const support::Stop& s) {
         stop = s.text();
     }
-    std::cout.rdbuf(old);
     EXPECT_EQ(stop, " ERROR IN INPUT");
 }
 

@@ -1,40 +1,12 @@
 // The program run as a chemist runs it: the listing of a small molecule against its
 // golden file, and the way a stop reaches standard error and the exit status.
-#include <sys/wait.h>
-
 #include "frame_fixture.h"
 
 namespace pirtest {
 namespace {
 
-// Lines that change from run to run: the build stamp, run stamps and CPU figures.
-std::string masked(const std::string& listing) {
-    std::string out;
-    for (const auto& l : lines_of(listing)) {
-        if (l.find(" Compiler:") == 0 || l.find(" Build type:") == 0 || l.find(" Built on:") == 0)
-            out += "<build stamp>\n";
-        else if (l.find(" Started ") == 0 || l.find(" Finished ") == 0)
-            out += l.substr(0, l.find(";")) + "<date>\n";
-        else if (l.find(" CPU ") != std::string::npos && l.find(" TTTT") == 0)
-            out += l.substr(0, l.find(" CPU") + 4) + "<cpu>\n";
-        else if (l.find(" TOTAL CPUTIME:") == 0)
-            out += " TOTAL CPUTIME:<cpu>\n";
-        else
-            out += l + "\n";
-    }
-    return out;
-}
-
-struct Proc {
-    int status;
-    std::string out, err;
-};
-
-Proc run_program(const std::string& name) {
-    const std::string cmd = std::string(SUITE_BIN_DIR) + "/" + name + " > stdout.txt 2> stderr.txt < /dev/null";
-    const int st = std::system(cmd.c_str());
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, read_file("stdout.txt"), read_file("stderr.txt")};
-}
+using testing_common::mask_listing;
+using testing_common::run_program;
 
 const char* SMALL_SYSTEM =
     "2\n"
@@ -45,19 +17,36 @@ const char* SMALL_SYSTEM =
     "  0     1     0.000000000000    -1.494184700000     1.027141500000\n"
     "     0     1\n        0.168855400000       0.444634540000\n";
 
+// The listing of the small molecule in both modes and both output forms: the spherical
+// table and the text file of integrals, or no table, cartesian counts and the binary
+// file, whose opening and closing lines frame the integral counts.
+struct ListingCase {
+    const char* golden;
+    const char* options;
+    std::vector<std::string> written, absent;
+};
+
 TEST(Program, ListingOfSmallMolecule) {
-    RunDir dir;
-    write_text("SYSTEM.TESSO", SMALL_SYSTEM);
-    write_options({"THRESH", "1.0D-8", "FORMAT"});
-    const Proc p = run_program("pirnel_mol");
-    EXPECT_EQ(p.status, 0);
-    EXPECT_EQ(p.err, "");
-    const std::string golden = std::string(SUITE_TEST_DATA) + "/pirnel/listing_small.txt";
-    if (std::getenv("PIRNEL_WRITE_GOLDEN")) write_text(golden, masked(p.out));
-    EXPECT_EQ(masked(p.out), read_file(golden));
-    for (const char* f : {"OVERLAP", "HAMILTO", "KINETIC", "DIPOL_X", "DIPOL_Y", "DIPOL_Z", "AOTWOINT_FORMATTED"})
-        EXPECT_TRUE(fs::exists(f)) << f;
-    EXPECT_FALSE(fs::exists("FILE04"));
+    const std::vector<std::string> matrices = {"OVERLAP", "HAMILTO", "KINETIC", "DIPOL_X", "DIPOL_Y", "DIPOL_Z"};
+    const ListingCase cases[] = {
+        {"listing_small.txt", "*PIR\nTHRESH\n1.0D-8\nFORMAT\n*END\n", {"AOTWOINT_FORMATTED"}, {"FILE04"}},
+        {"listing_small_cartes.txt", "*PIR\nCARTES\n*END\n", {"FILE04"}, {"AOTWOINT_FORMATTED"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        RunDir dir;
+        write_text("SYSTEM.TESSO", SMALL_SYSTEM);
+        write_text("INPUT.PIR", c.options);
+        const auto p = run_program("pirnel_mol");
+        EXPECT_EQ(p.status, 0);
+        EXPECT_EQ(p.err, "");
+        const std::string golden = std::string(SUITE_TEST_DATA) + "/pirnel/" + c.golden;
+        if (testing_common::update_golden()) write_text(golden, mask_listing(p.out));
+        EXPECT_EQ(mask_listing(p.out), read_file(golden));
+        for (const auto& f : matrices) EXPECT_TRUE(fs::exists(f)) << f;
+        for (const auto& f : c.written) EXPECT_TRUE(fs::exists(f)) << f;
+        for (const auto& f : c.absent) EXPECT_FALSE(fs::exists(f)) << f;
+    }
 }
 
 struct StopCase {
@@ -85,7 +74,7 @@ TEST(Program, StopsReachStandardError) {
         }
         if (!sys.empty()) write_text("SYSTEM.TESSO", sys);
         write_text("INPUT.PIR", c.options);
-        const Proc p = run_program("pirnel");
+        const auto p = run_program("pirnel");
         EXPECT_EQ(p.status, c.status);
         if (c.err) {
             EXPECT_EQ(p.err, c.err);

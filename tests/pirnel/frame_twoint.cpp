@@ -18,8 +18,7 @@ struct Entry {
 
 std::vector<Entry> read_file04() {
     std::vector<Entry> v;
-    std::ostringstream sink;
-    std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
+    CoutCapture sink;
     support::WOPEN(4, 2);
     for (bool end = false; !end;) {
         support::WREAD(end);
@@ -27,7 +26,6 @@ std::vector<Entry> read_file04() {
         for (int n = 0; n < b.NINBUF; ++n) v.push_back({{b.BIDX1[n], b.BIDX2[n], b.BIDX3[n], b.BIDX4[n]}, b.BVAL[n]});
     }
     support::WCLOS(2);
-    std::cout.rdbuf(old);
     return v;
 }
 
@@ -122,6 +120,60 @@ TEST(TwoElectron, TwoShellsOrderAndWeights) {
                              "  of these we stored                  6. integrals \n"),
                   std::string::npos)
             << r.out;
+    }
+}
+
+// An s and a p shell on one centre: the entries in quartet order and, within a quartet,
+// in component order (the (sp|ss) quartet gives none). The values sit at the right
+// quadruples: zero where some direction occurs an odd number of times, and unchanged
+// when x, y, z are relabelled cyclically.
+TEST(TwoElectron, EntriesInQuartetAndComponentOrder) {
+    RunDir dir;
+    write_text("SYSTEM.TESSO", "1\n8 2 0.0 0.0 0.0\n0 1\n1.1 1.0\n1 1\n0.7 1.0\n");
+    write_options({"NOMONO", "THRESH", "0.0"});
+    ASSERT_EQ(run_pirnel().stop, "");
+    const std::vector<Quad> want = {
+        {1, 1, 1, 1},                                                                       // (ss|ss)
+        {1, 1, 1, 2}, {1, 1, 1, 3}, {1, 1, 1, 4},                                           // (ss|sp)
+        {1, 1, 2, 2}, {1, 1, 2, 3}, {1, 1, 2, 4}, {1, 1, 3, 3}, {1, 1, 3, 4}, {1, 1, 4, 4},  // (ss|pp)
+        {1, 2, 1, 2}, {1, 2, 1, 3}, {1, 2, 1, 4}, {1, 3, 1, 3}, {1, 3, 1, 4}, {1, 4, 1, 4},  // (sp|sp)
+        {1, 2, 2, 2}, {1, 2, 2, 3}, {1, 2, 2, 4}, {1, 2, 3, 3}, {1, 2, 3, 4}, {1, 2, 4, 4},  // (sp|pp)
+        {1, 3, 2, 2}, {1, 3, 2, 3}, {1, 3, 2, 4}, {1, 3, 3, 3}, {1, 3, 3, 4}, {1, 3, 4, 4},
+        {1, 4, 2, 2}, {1, 4, 2, 3}, {1, 4, 2, 4}, {1, 4, 3, 3}, {1, 4, 3, 4}, {1, 4, 4, 4},
+        {2, 2, 2, 2}, {2, 2, 2, 3}, {2, 2, 2, 4}, {2, 2, 3, 3}, {2, 2, 3, 4}, {2, 2, 4, 4},  // (pp|pp)
+        {2, 3, 2, 3}, {2, 3, 2, 4}, {2, 3, 3, 3}, {2, 3, 3, 4}, {2, 3, 4, 4},
+        {2, 4, 2, 4}, {2, 4, 3, 3}, {2, 4, 3, 4}, {2, 4, 4, 4},
+        {3, 3, 3, 3}, {3, 3, 3, 4}, {3, 3, 4, 4},
+        {3, 4, 3, 4}, {3, 4, 4, 4},
+        {4, 4, 4, 4}};
+    const auto got = read_file04();
+    ASSERT_EQ(got.size(), want.size());
+    std::map<Quad, double> value;
+    for (size_t n = 0; n < want.size(); ++n) {
+        EXPECT_EQ(got[n].q, want[n]) << n;
+        value[got[n].q] = got[n].x;
+    }
+    // functions 2, 3, 4 are x, y, z
+    auto canonical = [](Quad q) {
+        if (q[0] > q[1]) std::swap(q[0], q[1]);
+        if (q[2] > q[3]) std::swap(q[2], q[3]);
+        if (std::pair(q[0], q[1]) > std::pair(q[2], q[3])) q = {q[2], q[3], q[0], q[1]};
+        return q;
+    };
+    for (const auto& [q, x] : value) {
+        int count[3] = {0, 0, 0};
+        for (int i : q)
+            if (i > 1) ++count[i - 2];
+        const bool even = count[0] % 2 == 0 && count[1] % 2 == 0 && count[2] % 2 == 0;
+        SCOPED_TRACE(::testing::Message() << q[0] << q[1] << q[2] << q[3]);
+        if (!even) {
+            EXPECT_LT(std::fabs(x), 1e-14);
+            continue;
+        }
+        EXPECT_GT(std::fabs(x), 1e-3);
+        Quad r;
+        for (int k = 0; k < 4; ++k) r[k] = q[k] == 1 ? 1 : 2 + (q[k] - 1) % 3;
+        EXPECT_NEAR(value.at(canonical(r)), x, 1e-13 * std::fabs(x));
     }
 }
 

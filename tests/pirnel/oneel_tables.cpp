@@ -9,11 +9,9 @@ namespace {
 void prepare(int lmaxt, std::string* listing = nullptr) {
     pirnel::reset_model();
     pirnel::BAS.LMAXT = lmaxt;
-    std::ostringstream buf;
-    std::streambuf* old = std::cout.rdbuf(buf.rdbuf());
+    CoutCapture out;
     pirnel::PREPA();
-    std::cout.rdbuf(old);
-    if (listing) *listing = buf.str();
+    if (listing) *listing = out.text();
 }
 
 // The listing up to the Boys-table lines.
