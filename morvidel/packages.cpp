@@ -2,6 +2,7 @@
 // outside-package writers. Shells are written atom by atom in input order.
 #include "morvidel/packages.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -24,8 +25,16 @@ void close_output(std::ofstream& out, const std::string& name) {
         out.flush();
         out.close();
     } catch (const std::ios::failure&) {
+        discard_output(out, name);
         support::io_error("writing file " + name + " failed");
     }
+}
+
+void discard_output(std::ofstream& out, const std::string& name) {
+    out.exceptions(std::ios::goodbit);
+    out.close();
+    std::error_code ec;
+    std::filesystem::remove(name, ec);
 }
 
 std::string element_label(int iz, int count) {

@@ -11,22 +11,32 @@ namespace morvidel {
 
 // Creates (or replaces) a text file; an I/O failure naming the file when it cannot.
 void open_output(std::ofstream& out, const std::string& name);
-// Flushes and closes a file opened by open_output; an I/O failure naming the file when
-// the data did not reach it.
+// Flushes and closes a file opened by open_output; when the data did not reach it, the
+// file is removed and an I/O failure names it.
 void close_output(std::ofstream& out, const std::string& name);
 
+// Discards a file whose writing failed: closes it and removes it, so that no cut-off
+// input is left that an outside package might take for a whole one.
+void discard_output(std::ofstream& out, const std::string& name);
+
 // Creates (or replaces) the text file and writes it through fn(out). A failure to
-// create or write it becomes an I/O failure naming the file; a stop inside fn leaves the
-// lines written so far.
+// create or write it becomes an I/O failure naming the file, and the cut-off file is
+// removed; a stop inside fn leaves the lines written so far.
 template <class Fn>
 void write_package_file(const std::string& name, Fn fn) {
     std::ofstream out;
     open_output(out, name);
+    bool failed = false;
     try {
         fn(out);
+        out.flush();
     } catch (const std::ios::failure&) {
-        support::io_error("writing file " + name + " failed");
+        failed = true;
     } catch (const support::IoError&) {
+        failed = true;
+    }
+    if (failed) {
+        discard_output(out, name);
         support::io_error("writing file " + name + " failed");
     }
     close_output(out, name);

@@ -17,8 +17,14 @@ constexpr const char* TOOLDIR = "$HOME/smiles";
 
 constexpr int ZMAX = NELEM - 1;  // uranium
 constexpr int LTOP = LMAX - 1;   // g shells
+constexpr int LLETTERS = sizeof(SHLLET) - 1;  // shell letters S ... L
 
 std::string num(long long v) { return std::to_string(v); }
+
+[[noreturn]] void l_out_of_range(int atom, int shell, int l) {
+    support::stop(" ATOM " + num(atom) + ", SHELL " + num(shell) + ": L = " + num(l) +
+                  " IS OUTSIDE THE RANGE 0 ... " + num(LTOP) + " (S TO G SHELLS)");
+}
 
 void write_smiles_input(std::ofstream& out) {
     out << " &DATOS\n"
@@ -110,10 +116,9 @@ void RDMOLS() {
             int l = 0, n = 0;
             double zeta = 0.0;
             in.read(l, n, zeta);
-            if (l < 0 || l > LTOP)
-                support::stop(" ATOM " + num(i) + ", SHELL " + num(s) + ": L = " + num(l) +
-                              " IS OUTSIDE THE RANGE 0 ... " + num(LTOP) +
-                              " (S TO G SHELLS)");
+            // L >= n is reported for every L that has a letter; the model itself holds
+            // s to g shells only.
+            if (l < 0 || l > LLETTERS - 1) l_out_of_range(i, s, l);
             const std::string letter(1, SHLLET[l]);
             if (l >= n) {
                 write_format(lst, "(' you asked for a ',I1,A1,' - SHELL WITH EXPONENT ',F20.12)",
@@ -122,6 +127,7 @@ void RDMOLS() {
                 write_free(lst, {" check your basis set "});
                 support::stop("ERROR in input ");
             }
+            if (l > LTOP) l_out_of_range(i, s, l);
             const int k = MOL.NSHL;  // shell k owns primitive k
             MOL.NPRIM[k] = 1;
             MOL.LSH[k] = l;

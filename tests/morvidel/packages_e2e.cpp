@@ -4,104 +4,70 @@
 // Golden cases live in tests/data/morvidel/packages/<case>/: INPUT.MRV and stdin as
 // given, "listing" the expected standard output with the varying parts masked, and
 // files/ every file the run must leave besides INPUT.MRV, byte for byte. Running the
-// tests with MRV_UPDATE_GOLDEN=1 rewrites listing and files/ from the program (review
+// tests with SUITE_UPDATE_GOLDEN=1 rewrites listing and files/ from the program (review
 // the difference before committing it).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <cmath>
 #include <filesystem>
-#include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "common/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_common::read_file;
+using testing_common::RunDir;
+using testing_common::write_text;
 
 const fs::path CASES = fs::path(SUITE_TEST_DATA) / "morvidel" / "packages";
-const fs::path PROGRAM = fs::path(SUITE_BIN_DIR) / "morvidel";
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
-
-// Build stamp, dates, times and CPU seconds change from run to run; the name of the
-// group behind SMILES in the route summary is not the business of these tests.
+// The shared masks, and the name of the group behind SMILES in the route summary, which
+// is not the business of these tests.
 std::string mask(const std::string& listing) {
     static const std::regex group(R"(^(  of the ).*( group, using Slater orbitals)$)");
-    static const std::regex stamp(R"(^ (Compiler:|Build type:|Built on:).*$)");
-    static const std::regex started(R"(^( Started | Finished )(.*;  date: ).*$)");
-    static const std::regex cpu(R"(^( T{53} .{4} CPU).*$)");
-    static const std::regex total(R"(^ TOTAL CPUTIME: .*$)");
-    std::istringstream in(listing);
     std::string out;
-    for (std::string l; std::getline(in, l);) {
-        l = std::regex_replace(l, stamp, " <build stamp>");
-        l = std::regex_replace(l, group, "$1<group>$2");
-        l = std::regex_replace(l, started, "$1$2<date and time>");
-        l = std::regex_replace(l, cpu, "$1 <cpu>");
-        l = std::regex_replace(l, total, " TOTAL CPUTIME: <cpu>");
-        out += l + '\n';
-    }
+    for (const std::string& l : testing_common::lines_of(testing_common::mask_listing(listing)))
+        out += std::regex_replace(l, group, "$1<group>$2") + '\n';
     return out;
 }
 
 struct RunResult {
     int status = -1;
     std::string out, err;
-    fs::path dir;                  // the run directory
-    std::set<std::string> files;   // what it holds afterwards, INPUT.MRV left out
-    std::string file(const std::string& name) const { return slurp(dir / name); }
+    std::set<std::string> files;                  // the run directory, INPUT.MRV left out
+    std::map<std::string, std::string> contents;  // its regular files
+    std::string file(const std::string& name) const {
+        const auto f = contents.find(name);
+        return f == contents.end() ? std::string() : f->second;
+    }
 };
 
-// A scratch folder holding the run directory and the program's standard streams.
-class Scratch {
-public:
-    Scratch() {
-        std::string templ = (fs::temp_directory_path() / "mrv2-XXXXXX").string();
-        root_ = mkdtemp(templ.data());
-        fs::create_directory(root_ / "run");
+// Runs the generator in a fresh run directory on the keyword block and the molecule
+// given, after prepare() has set up the directory.
+RunResult run_generator(const std::string& input_mrv, const std::string& stdin_text,
+                        const std::function<void()>& prepare = {}) {
+    RunDir dir("mrv2");
+    if (prepare) prepare();
+    write_text("INPUT.MRV", input_mrv);
+    const testing_common::ProgramRun p = testing_common::run_program("morvidel", stdin_text);
+    RunResult r{p.status, p.out, p.err, {}, {}};
+    for (const auto& e : fs::directory_iterator(".")) {
+        const std::string name = e.path().filename().string();
+        if (name == "INPUT.MRV") continue;
+        r.files.insert(name);
+        if (e.symlink_status().type() == fs::file_type::regular) r.contents[name] = read_file(name);
     }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    fs::path run_dir() const { return root_ / "run"; }
-
-    RunResult run(const std::string& input_mrv, const std::string& stdin_text) {
-        spit(run_dir() / "INPUT.MRV", input_mrv);
-        spit(root_ / "stdin", stdin_text);
-        const std::string cmd = "cd '" + run_dir().string() + "' && '" + PROGRAM.string() +
-                                "' < ../stdin > ../stdout 2> ../stderr";
-        RunResult r;
-        const int rc = std::system(cmd.c_str());
-        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        r.out = slurp(root_ / "stdout");
-        r.err = slurp(root_ / "stderr");
-        r.dir = run_dir();
-        for (const auto& e : fs::directory_iterator(run_dir()))
-            if (e.path().filename() != "INPUT.MRV") r.files.insert(e.path().filename().string());
-        return r;
-    }
-
-private:
-    fs::path root_;
-};
+    return r;
+}
 
 // ---------------------------------------------------------------------------------------
 // Golden runs
@@ -110,16 +76,15 @@ class Golden : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Golden, FilesAndListingAsExpected) {
     const fs::path c = CASES / GetParam();
-    Scratch s;
-    const RunResult r = s.run(slurp(c / "INPUT.MRV"), slurp(c / "stdin"));
+    const RunResult r = run_generator(read_file(c / "INPUT.MRV"), read_file(c / "stdin"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 
-    if (std::getenv("MRV_UPDATE_GOLDEN") != nullptr) {
+    if (testing_common::update_golden()) {
         fs::remove_all(c / "files");
         fs::create_directories(c / "files");
-        for (const auto& f : r.files) fs::copy_file(r.dir / f, c / "files" / f);
-        spit(c / "listing", mask(r.out));
+        for (const auto& f : r.files) write_text(c / "files" / f, r.file(f));
+        write_text(c / "listing", mask(r.out));
     }
 
     std::set<std::string> expected;
@@ -127,8 +92,8 @@ TEST_P(Golden, FilesAndListingAsExpected) {
         expected.insert(e.path().filename().string());
     EXPECT_EQ(r.files, expected);
     for (const auto& f : expected)
-        EXPECT_EQ(r.file(f), slurp(c / "files" / f)) << "file " << f;
-    EXPECT_EQ(mask(r.out), slurp(c / "listing"));
+        EXPECT_EQ(r.file(f), read_file(c / "files" / f)) << "file " << f;
+    EXPECT_EQ(mask(r.out), read_file(c / "listing"));
 }
 
 // slater_route:    SLATER with every package switched on: only the Slater route's files.
@@ -149,10 +114,9 @@ INSTANTIATE_TEST_SUITE_P(Packages, Golden,
 
 TEST(PackagesRun, CartesianDaltonChangesOnlyTheAtomCountLine) {
     const fs::path c = CASES / "dalton_scf";
-    Scratch s;
-    const RunResult r = s.run("*INP\nDALTON\n6 D   \n*END\n", slurp(c / "stdin"));
+    const RunResult r = run_generator("*INP\nDALTON\n6 D   \n*END\n", read_file(c / "stdin"));
     ASSERT_EQ(r.status, 0) << r.err;
-    std::string expected = slurp(c / "files" / "MOLECULE.INP");
+    std::string expected = read_file(c / "files" / "MOLECULE.INP");
     // Line 4: " " + I4 + "    0" becomes "C" + I4 + "    0".
     size_t pos = 0;
     for (int k = 0; k < 3; ++k) pos = expected.find('\n', pos) + 1;
@@ -161,14 +125,45 @@ TEST(PackagesRun, CartesianDaltonChangesOnlyTheAtomCountLine) {
     EXPECT_EQ(r.file("MOLECULE.INP"), expected);
 }
 
+// Seven s shells of one primitive each, given with rising exponents: the block holds them
+// by falling exponent, so row r carries its coefficient in column 8 - r; columns 4 to 6
+// and 7 go on two further lines, each after 20 blanks.
+TEST(PackagesRun, DaltonBlockOfSevenShellsKeepsEachCoefficientInItsColumn) {
+    std::string mol = "1\n2 7 0.0 0.0 0.0\n";
+    for (int k = 1; k <= 7; ++k) mol += "0 1\n" + std::to_string(k) + ".0 1.0\n";
+    const RunResult r = run_generator("*INP\nDALTON\n*END\n", mol);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = testing_common::lines_of(r.file("MOLECULE.INP"));
+    ASSERT_EQ(lines.size(), 4u + 2u + 1u + 7u * 3u);
+    EXPECT_EQ(lines[6], "H   7    7    0");
+    for (int row = 1; row <= 7; ++row) {
+        const std::string& head = lines[7 + 3 * (row - 1)];
+        const std::string& more = lines[8 + 3 * (row - 1)];
+        const std::string& last = lines[9 + 3 * (row - 1)];
+        ASSERT_EQ(head.size(), 80u);
+        ASSERT_EQ(more.size(), 80u);
+        ASSERT_EQ(last.size(), 40u);
+        EXPECT_EQ(std::stod(head.substr(0, 20)), 8.0 - row);
+        EXPECT_EQ(more.substr(0, 20), std::string(20, ' '));
+        EXPECT_EQ(last.substr(0, 20), std::string(20, ' '));
+        const std::string columns = head.substr(20) + more.substr(20) + last.substr(20);
+        for (int col = 1; col <= 7; ++col) {
+            const double c = std::stod(columns.substr(20 * (col - 1), 20));
+            // s normalisation (2 zeta / pi)^(3/4) of the single primitive.
+            const double expected =
+                col == 8 - row ? std::pow(2.0 * (8 - row) / 3.141592653589793, 0.75) : 0.0;
+            EXPECT_NEAR(c, expected, 5e-9) << "row " << row << ", column " << col;
+        }
+    }
+}
+
 TEST(PackagesRun, ExternalDftAloneWritesOnlyItsMolproFiles) {
-    Scratch s;
-    const RunResult r = s.run("*INP\nTESSO \nEXTDFT\n*END\n",
-                        slurp(CASES / "molpro_extdft" / "stdin"));
+    const RunResult r = run_generator("*INP\nTESSO \nEXTDFT\n*END\n",
+                        read_file(CASES / "molpro_extdft" / "stdin"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.files, (std::set<std::string>{"SYSTEM.TESSO", "GUESS", "script_tesso",
                                               "MOLDFT.inp", "molpro_script"}));
-    EXPECT_EQ(r.file("MOLDFT.inp"), slurp(CASES / "molpro_extdft" / "files" / "MOLDFT.inp"));
+    EXPECT_EQ(r.file("MOLDFT.inp"), read_file(CASES / "molpro_extdft" / "files" / "MOLDFT.inp"));
     EXPECT_EQ(r.file("molpro_script"), ":\n molpro < MOLPRO.inp | tee MOLPRO.output \n");
 }
 
@@ -242,6 +237,10 @@ std::vector<StopCase> stop_cases() {
          " ATOM 1: NUMBER OF SHELLS -1 IS NEGATIVE\n", {}, {}},
         {"SlaterLAboveG", SLATER, "1\n2 2 0 0 0\n0 1 1.0\n5 6 1.0\n", 0,
          " ATOM 1, SHELL 2: L = 5 IS OUTSIDE THE RANGE 0 ... 4 (S TO G SHELLS)\n", {}, {}},
+        {"SlaterHShellWithLNotBelowN", SLATER, "1\n2 1 0 0 0\n5 3 0.5\n", 0, "ERROR in input \n",
+         {}, {" you asked for a 3H - SHELL WITH EXPONENT       0.500000000000"}},
+        {"SlaterLWithoutLetter", SLATER, "1\n2 1 0 0 0\n10 3 1.0\n", 0,
+         " ATOM 1, SHELL 1: L = 10 IS OUTSIDE THE RANGE 0 ... 4 (S TO G SHELLS)\n", {}, {}},
         {"SlaterNegativeL", SLATER, "1\n2 1 0 0 0\n-1 1 1.0\n", 0,
          " ATOM 1, SHELL 1: L = -1 IS OUTSIDE THE RANGE 0 ... 4 (S TO G SHELLS)\n", {}, {}},
         {"SlaterNegativeElectronCount", "*INP\nCHARGE\n4\nSLATER\n4\n*END\n",
@@ -273,8 +272,7 @@ class Stops : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(Stops, EndTheRunAsPlanned) {
     const StopCase& c = GetParam();
-    Scratch s;
-    const RunResult r = s.run(c.input_mrv, c.stdin_text);
+    const RunResult r = run_generator(c.input_mrv, c.stdin_text);
     EXPECT_EQ(r.status, c.status);
     if (c.status == 0) EXPECT_EQ(r.err, c.err);
     else EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
@@ -287,16 +285,14 @@ INSTANTIATE_TEST_SUITE_P(Packages, Stops, ::testing::ValuesIn(stop_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PackagesRun, HundredthGhostStopsWithTheFilesWrittenSoFar) {
-    Scratch s;
-    const RunResult g = s.run("*INP\nEXPAND\nGAMESS\n*END\n", helium_shells(101));
+    const RunResult g = run_generator("*INP\nEXPAND\nGAMESS\n*END\n", helium_shells(101));
     const std::string gamess = g.file("GAMESS.inp");
     // Ninety-nine ghosts are written; the hundredth stops before its atom line.
     EXPECT_NE(gamess.find("\nXX99      "), std::string::npos);
     EXPECT_EQ(gamess.find("XX100"), std::string::npos);
     EXPECT_FALSE(gamess.ends_with(" $END\n"));
 
-    Scratch t;
-    const RunResult d = t.run("*INP\nEXPAND\nDALTON\n*END\n", helium_shells(101));
+    const RunResult d = run_generator("*INP\nEXPAND\nDALTON\n*END\n", helium_shells(101));
     EXPECT_TRUE(d.file("DALTON.INP").ends_with("\n.KINENE\n*END OF INPUT\n**END OF INPUT\n"));
     const std::string mol = d.file("MOLECULE.INP");
     EXPECT_NE(mol.find("\nXX99"), std::string::npos);
@@ -304,13 +300,11 @@ TEST(PackagesRun, HundredthGhostStopsWithTheFilesWrittenSoFar) {
 }
 
 TEST(PackagesRun, MolproTakesNinetyNinePrimitivesAndCentres) {
-    Scratch s;
-    const RunResult r = s.run("*INP\nMOLPRO\n*END\n", helium_contracted(99));
+    const RunResult r = run_generator("*INP\nMOLPRO\n*END\n", helium_contracted(99));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.file("MOLPRO.inp").find("\nC,1.99, 0.1"), std::string::npos);
 
-    Scratch t;
-    const RunResult e = t.run("*INP\nEXPAND\nMOLPRO\n*END\n", helium_shells(99));
+    const RunResult e = run_generator("*INP\nEXPAND\nMOLPRO\n*END\n", helium_shells(99));
     ASSERT_EQ(e.status, 0) << e.err;
     const std::string molpro = e.file("MOLPRO.inp");
     EXPECT_NE(molpro.find("\nS,99, 0.10101010E+01;\n"), std::string::npos);
@@ -318,8 +312,7 @@ TEST(PackagesRun, MolproTakesNinetyNinePrimitivesAndCentres) {
 }
 
 TEST(PackagesRun, FourHundredSlaterShellsWarnAndGoOn) {
-    Scratch s;
-    const RunResult r = s.run(SLATER, slater_atoms(1, 400));
+    const RunResult r = run_generator(SLATER, slater_atoms(1, 400));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("\n WARNING: NBAS > NBASM (defined in param)    400   200\n"),
@@ -332,7 +325,7 @@ TEST(PackagesRun, FourHundredSlaterShellsWarnAndGoOn) {
 
 // A file that cannot be created (a directory stands in its place) or whose lines cannot
 // be written (it leads to a full device) ends the run through the I/O layer, naming the
-// file.
+// file, and leaves no cut-off input behind.
 struct WriteCase {
     const char* blocked;
     std::string input_mrv;
@@ -344,15 +337,17 @@ class WriteFailures : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(WriteFailures, NameTheFile) {
     const WriteCase& c = GetParam();
-    Scratch s;
-    if (c.full_device) fs::create_symlink("/dev/full", s.run_dir() / c.blocked);
-    else fs::create_directory(s.run_dir() / c.blocked);
-    const RunResult r = s.run(c.input_mrv, c.stdin_text);
+    const RunResult r = run_generator(c.input_mrv, c.stdin_text, [&c] {
+        if (c.full_device) fs::create_symlink("/dev/full", c.blocked);
+        else fs::create_directory(c.blocked);
+    });
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.blocked), std::string::npos) << r.err;
+    // A file cut off by the full device is removed; a directory in the way stays.
+    EXPECT_EQ(r.files.count(c.blocked), c.full_device ? 0u : 1u);
 }
 
-const std::string WATER = slurp(CASES / "molpro_extdft" / "stdin");
+const std::string WATER = read_file(CASES / "molpro_extdft" / "stdin");
 
 INSTANTIATE_TEST_SUITE_P(
     Packages, WriteFailures,
