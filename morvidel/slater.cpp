@@ -1,5 +1,6 @@
 // Slater-orbital route: the molecule in Slater-type shells from standard input, and the
 // input file and run script of the Slater-orbital code SMILES.
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -23,7 +24,7 @@ std::string num(long long v) { return std::to_string(v); }
 
 [[noreturn]] void l_out_of_range(int atom, int shell, int l) {
     support::stop(" ATOM " + num(atom) + ", SHELL " + num(shell) + ": L = " + num(l) +
-                  " IS OUTSIDE THE RANGE 0 ... " + num(LTOP) + " (S TO G SHELLS)");
+                  " IS OUTSIDE THE RANGE 0 TO " + num(LTOP) + " (S TO G SHELLS)");
 }
 
 void write_smiles_input(std::ofstream& out) {
@@ -70,9 +71,11 @@ void RDMOLS() {
     write_free(lst, {"  --- SLATER orbitals --- "});
     int natom = 0;
     in.read(natom);
-    if (natom < 0 || natom > NATMX)
-        support::stop(" NUMBER OF ATOMS " + num(natom) + " IS OUTSIDE THE RANGE 0 ... " +
-                      num(NATMX) + " (NATMX)");
+    // The same words as the Gaussian reader for the same faults.
+    if (natom < 0) support::stop(" NUMBER OF ATOMS " + num(natom) + " IS NEGATIVE");
+    if (natom > NATMX)
+        support::stop(" TOO MANY ATOMS: " + num(natom) + ", THE MAXIMUM IS " + num(NATMX) +
+                      " (NATMX)");
     MOL.NATOM = natom;
     MOL.NSHL = 0;
     MOL.NBAS = 0;
@@ -85,7 +88,7 @@ void RDMOLS() {
         in.read(iz, nsh, x, y, z);
         if (iz < 0 || iz > ZMAX)
             support::stop(" ATOM " + num(i) + ": NUCLEAR CHARGE " + num(iz) +
-                          " IS OUTSIDE THE RANGE 0 ... " + num(ZMAX));
+                          " IS OUTSIDE THE RANGE 0 TO " + num(ZMAX));
         if (nsh < 0)
             support::stop(" ATOM " + num(i) + ": NUMBER OF SHELLS " + num(nsh) +
                           " IS NEGATIVE");
@@ -145,13 +148,18 @@ void RDMOLS() {
     write_free(lst, {" CHARGE OF THE MOLECULE: ", MOL.CHARGE});
     int zsum = 0;
     for (int i = 1; i <= MOL.NATOM; ++i) zsum += MOL.IZ[i];
-    MOL.NELEC = zsum - MOL.CHARGE;
+    // Any charge the keyword block accepts, without overflow of the electron count.
+    const long long nelec = static_cast<long long>(zsum) - MOL.CHARGE;
     lst << '\n';
-    write_free(lst, {" TOTAL NUMBER OF ELECTRONS IN THE MOLECULE:", MOL.NELEC});
+    write_free(lst, {" TOTAL NUMBER OF ELECTRONS IN THE MOLECULE:", nelec});
     lst << '\n';
-    if (MOL.NELEC < 0)
-        support::stop(" NUMBER OF ELECTRONS " + num(MOL.NELEC) +
-                      " IS NEGATIVE: THE CHARGE EXCEEDS THE SUM OF THE NUCLEAR CHARGES");
+    if (nelec < 0)
+        support::stop(" NUMBER OF ELECTRONS " + num(nelec) + " IS NEGATIVE: THE CHARGE " +
+                      num(MOL.CHARGE) + " EXCEEDS THE SUM OF THE NUCLEAR CHARGES " + num(zsum));
+    if (nelec > INT32_MAX)
+        support::stop(" NUMBER OF ELECTRONS " + num(nelec) + " IS BEYOND " + num(INT32_MAX) +
+                      ": THE CHARGE " + num(MOL.CHARGE) + " IS TOO NEGATIVE");
+    MOL.NELEC = static_cast<int>(nelec);
     if (MOL.NELEC % 2 == 1) support::stop(" NO OPEN SHELLS ALLOWED FOR THE MOMENT ?");
     MOL.NOCC = MOL.NELEC / 2;
 

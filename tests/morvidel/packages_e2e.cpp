@@ -226,28 +226,33 @@ std::vector<StopCase> stop_cases() {
          " NO OPEN SHELLS ALLOWED FOR THE MOMENT ?\n", {},
          {"  TOTAL NUMBER OF ELECTRONS IN THE MOLECULE:           1"}},
         {"SlaterTooManyAtoms", SLATER, slater_atoms(67, 1), 0,
-         " NUMBER OF ATOMS 67 IS OUTSIDE THE RANGE 0 ... 66 (NATMX)\n", {}, {}},
+         " TOO MANY ATOMS: 67, THE MAXIMUM IS 66 (NATMX)\n", {}, {}},
         {"SlaterNegativeAtomCount", SLATER, "-1\n", 0,
-         " NUMBER OF ATOMS -1 IS OUTSIDE THE RANGE 0 ... 66 (NATMX)\n", {}, {}},
+         " NUMBER OF ATOMS -1 IS NEGATIVE\n", {}, {}},
         {"SlaterChargeAboveUranium", SLATER, "2\n1 0 0 0 0\n93 0 0 0 1\n", 0,
-         " ATOM 2: NUCLEAR CHARGE 93 IS OUTSIDE THE RANGE 0 ... 92\n", {}, {}},
+         " ATOM 2: NUCLEAR CHARGE 93 IS OUTSIDE THE RANGE 0 TO 92\n", {}, {}},
         {"SlaterNegativeCharge", SLATER, "1\n-1 0 0 0 0\n", 0,
-         " ATOM 1: NUCLEAR CHARGE -1 IS OUTSIDE THE RANGE 0 ... 92\n", {}, {}},
+         " ATOM 1: NUCLEAR CHARGE -1 IS OUTSIDE THE RANGE 0 TO 92\n", {}, {}},
         {"SlaterNegativeShellCount", SLATER, "1\n2 -1 0 0 0\n", 0,
          " ATOM 1: NUMBER OF SHELLS -1 IS NEGATIVE\n", {}, {}},
         {"SlaterLAboveG", SLATER, "1\n2 2 0 0 0\n0 1 1.0\n5 6 1.0\n", 0,
-         " ATOM 1, SHELL 2: L = 5 IS OUTSIDE THE RANGE 0 ... 4 (S TO G SHELLS)\n", {}, {}},
+         " ATOM 1, SHELL 2: L = 5 IS OUTSIDE THE RANGE 0 TO 4 (S TO G SHELLS)\n", {}, {}},
         {"SlaterHShellWithLNotBelowN", SLATER, "1\n2 1 0 0 0\n5 3 0.5\n", 0, "ERROR in input \n",
          {}, {" you asked for a 3H - SHELL WITH EXPONENT       0.500000000000"}},
         {"SlaterLWithoutLetter", SLATER, "1\n2 1 0 0 0\n10 3 1.0\n", 0,
-         " ATOM 1, SHELL 1: L = 10 IS OUTSIDE THE RANGE 0 ... 4 (S TO G SHELLS)\n", {}, {}},
+         " ATOM 1, SHELL 1: L = 10 IS OUTSIDE THE RANGE 0 TO 4 (S TO G SHELLS)\n", {}, {}},
         {"SlaterNegativeL", SLATER, "1\n2 1 0 0 0\n-1 1 1.0\n", 0,
-         " ATOM 1, SHELL 1: L = -1 IS OUTSIDE THE RANGE 0 ... 4 (S TO G SHELLS)\n", {}, {}},
+         " ATOM 1, SHELL 1: L = -1 IS OUTSIDE THE RANGE 0 TO 4 (S TO G SHELLS)\n", {}, {}},
         {"SlaterNegativeElectronCount", "*INP\nCHARGE\n4\nSLATER\n4\n*END\n",
          slater_atoms(1, 1), 0,
-         " NUMBER OF ELECTRONS -2 IS NEGATIVE: THE CHARGE EXCEEDS THE SUM OF THE NUCLEAR "
-         "CHARGES\n",
+         " NUMBER OF ELECTRONS -2 IS NEGATIVE: THE CHARGE 4 EXCEEDS THE SUM OF THE NUCLEAR "
+         "CHARGES 2\n",
          {}, {}},
+        {"SlaterLowestCharge", "*INP\nCHARGE\n-2147483648\nSLATER\n4\n*END\n",
+         slater_atoms(1, 1), 0,
+         " NUMBER OF ELECTRONS 2147483650 IS BEYOND 2147483647: THE CHARGE -2147483648 IS TOO "
+         "NEGATIVE\n",
+         {}, {"  TOTAL NUMBER OF ELECTRONS IN THE MOLECULE:  2147483650"}},
         {"SlaterMalformedExponent", SLATER, "1\n2 1 0 0 0\n0 1 zeta\n", 2, "standard input",
          {}, {}},
         {"MolproShellOfHundredPrimitives", "*INP\nMOLPRO\n*END\n", helium_contracted(100), 0,
@@ -267,6 +272,8 @@ std::vector<StopCase> stop_cases() {
          {"SYSTEM.TESSO.TMP", "DALTON.INP", "MOLECULE.INP"}, {}},
     };
 }
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class Stops : public ::testing::TestWithParam<StopCase> {};
 
@@ -332,6 +339,10 @@ struct WriteCase {
     std::string stdin_text;
     bool full_device = false;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.blocked << (c.full_device ? " on a full device" : " blocked by a directory");
+}
 
 class WriteFailures : public ::testing::TestWithParam<WriteCase> {};
 
