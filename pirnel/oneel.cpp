@@ -1,6 +1,7 @@
 // Overlap, kinetic-energy, nuclear-attraction and dipole matrices over the basis, and
 // the six matrix files.
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 
@@ -204,21 +205,36 @@ void MONINT() {
     support::write_free(std::cout, {" WRITING FILE <DIPOL_Z> "});
 
     std::ofstream files[6];
-    for (int f = 0; f < 6; ++f) {
+    // A matrix file has no end mark, so a truncated one would read as complete: on a
+    // failure the files of this run are removed before the run ends.
+    int opened = 0;
+    auto fail = [&](const std::string& what) {
+        for (int f = 0; f < opened; ++f) {
+            files[f].close();
+            std::remove(names[f]);
+        }
+        support::io_error(what);
+    };
+    for (int f = 0; f < 6; ++f, ++opened) {
         files[f].open(names[f], std::ios::out | std::ios::trunc);
-        if (!files[f].is_open()) support::io_error(std::string("cannot create the matrix file ") + names[f]);
+        if (!files[f].is_open()) fail(std::string("cannot create the matrix file ") + names[f]);
     }
     const double thresh = OPT.THRESH;
-    for (int J = 1; J <= nbas; ++J)
-        for (int I = J; I <= nbas; ++I) {
-            const double v[6] = {W.SMAT(J, I), W.TMAT(J, I) + W.VMAT(J, I), W.TMAT(J, I),
-                                 W.DXMAT(J, I), W.DYMAT(J, I), W.DZMAT(J, I)};
-            for (int f = 0; f < 6; ++f)
-                if (std::fabs(v[f]) > thresh) support::write_format(files[f], "(2I5,F22.12)", {I, J, v[f]});
-        }
-    for (int f = 0; f < 6; ++f) {
+    int f = 0;
+    try {
+        for (int J = 1; J <= nbas; ++J)
+            for (int I = J; I <= nbas; ++I) {
+                const double v[6] = {W.SMAT(J, I), W.TMAT(J, I) + W.VMAT(J, I), W.TMAT(J, I),
+                                     W.DXMAT(J, I), W.DYMAT(J, I), W.DZMAT(J, I)};
+                for (f = 0; f < 6; ++f)
+                    if (std::fabs(v[f]) > thresh) support::write_format(files[f], "(2I5,F22.12)", {I, J, v[f]});
+            }
+    } catch (const support::IoError&) {
+        fail(std::string("error writing the matrix file ") + names[f]);
+    }
+    for (f = 0; f < 6; ++f) {
         files[f].close();
-        if (files[f].fail()) support::io_error(std::string("error writing the matrix file ") + names[f]);
+        if (files[f].fail()) fail(std::string("error writing the matrix file ") + names[f]);
     }
 }
 

@@ -1,6 +1,7 @@
 // Two-electron driver: every shell quartet, the canonical filter, the symmetry weight,
 // the threshold and the AO integral file.
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 
@@ -98,22 +99,9 @@ void quartet(Output& out, int offi, int offj, int offk, int offl) {
     }
 }
 
-}  // namespace
-
-void TWOINT() {
-    static Output out;
-    out.formatted = OPT.FMTOUT;
-    out.thresh = OPT.THRESH;
-    for (double& c : out.calculated) c = 0.0;
-    out.stored = 0.0;
-
-    if (out.formatted) {
-        out.text.open("AOTWOINT_FORMATTED", std::ios::out | std::ios::trunc);
-        if (!out.text.is_open()) support::io_error("cannot create the file AOTWOINT_FORMATTED");
-    } else {
-        support::WOPEN(4, 1);
-    }
-
+// The shell quartets with s1 <= s2 and s1 <= s3 <= s4, with the offsets of their
+// first functions.
+void all_quartets(Output& out) {
     Quartet& q = QRT;
     const int nsh = BAS.NSHLT;
     int offi = 0;
@@ -137,6 +125,37 @@ void TWOINT() {
         }
         offi += nfunc(BAS.LSH[s1]);
     }
+}
+
+// A text file of integrals cut short would read as complete: it goes, and the run ends.
+[[noreturn]] void remove_text_file() {
+    std::remove("AOTWOINT_FORMATTED");
+    support::io_error("error writing the file AOTWOINT_FORMATTED");
+}
+
+}  // namespace
+
+void TWOINT() {
+    static Output out;
+    out.formatted = OPT.FMTOUT;
+    out.thresh = OPT.THRESH;
+    for (double& c : out.calculated) c = 0.0;
+    out.stored = 0.0;
+
+    if (out.formatted) {
+        out.text.open("AOTWOINT_FORMATTED", std::ios::out | std::ios::trunc);
+        if (!out.text.is_open()) support::io_error("cannot create the file AOTWOINT_FORMATTED");
+    } else {
+        support::WOPEN(4, 1);
+    }
+
+    try {
+        all_quartets(out);
+    } catch (const support::IoError&) {
+        if (!out.formatted) throw;
+        out.text.close();
+        remove_text_file();
+    }
 
     support::write_free(std::cout, {" Bielectronic integrals : "});
     const double total = out.calculated[0] + out.calculated[1] + out.calculated[2] + out.calculated[3];
@@ -152,7 +171,7 @@ void TWOINT() {
 
     if (out.formatted) {
         out.text.close();
-        if (out.text.fail()) support::io_error("error writing the file AOTWOINT_FORMATTED");
+        if (out.text.fail()) remove_text_file();
     } else {
         support::WCLOS(1);
     }

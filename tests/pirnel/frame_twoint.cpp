@@ -243,5 +243,18 @@ TEST(TwoElectron, ThresholdIsInclusive) {
     EXPECT_NE(r.out.find("  of these we stored                  0. integrals \n"), std::string::npos);
 }
 
+// A text file of integrals that cannot be written whole is not left behind.
+TEST(TwoElectron, FailedTextFileIsRemoved) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    RunDir dir;
+    fs::create_symlink("/dev/full", "AOTWOINT_FORMATTED");
+    write_text("SYSTEM.TESSO", "1\n1 1 0.0 0.0 0.0\n0 1\n1.0 1.0\n");
+    write_options({"NOMONO", "FORMAT"});
+    const RunResult r = run_pirnel();
+    ASSERT_TRUE(r.io_error);
+    EXPECT_NE(r.error.find("AOTWOINT_FORMATTED"), std::string::npos) << r.error;
+    EXPECT_FALSE(fs::exists(fs::symlink_status("AOTWOINT_FORMATTED")));
+}
+
 }  // namespace
 }  // namespace pirtest

@@ -111,5 +111,33 @@ TEST(MatrixFiles, NomonoWritesNothing) {
     EXPECT_EQ(r.out.find(" ONE  CPU"), std::string::npos);
 }
 
+// A matrix file that cannot be created or written whole ends the run through the I/O
+// layer, and no matrix file of the run is left behind to be read as complete.
+TEST(MatrixFiles, FailedFileLeavesNoMatrices) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    struct Case {
+        const char* name;
+        const char* file;
+        void (*block)(const char* file);
+    };
+    const Case cases[] = {
+        {"cannot be created", "KINETIC", [](const char* f) { fs::create_directory(f); }},
+        {"disk full", "OVERLAP", [](const char* f) { fs::create_symlink("/dev/full", f); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunDir dir;
+        c.block(c.file);
+        const RunResult r = run_with("1\n1 1 0.0 0.0 0.0\n0 1\n1.0 1.0\n", {"NOBIEL"});
+        ASSERT_TRUE(r.io_error);
+        EXPECT_NE(r.error.find(c.file), std::string::npos) << r.error;
+        for (const char* f : {"OVERLAP", "HAMILTO", "KINETIC", "DIPOL_X", "DIPOL_Y", "DIPOL_Z"}) {
+            if (std::string(f) != c.file) {
+                EXPECT_FALSE(fs::exists(f)) << f;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pirtest
