@@ -60,8 +60,18 @@ void NORMSH(int& ISHELL, int& IFIRST) {
     const double dfact = l == 0 ? 1.0 : FAC.DFACT[2 * l];
     const double norm_l = std::pow(2.0, l) / (std::pow(pi, 1.5) * dfact);
 
+    // An exponent or coefficient far outside any basis set can overflow the constants.
+    auto refuse_unless_finite = [&](double x) {
+        if (std::isfinite(x)) return;
+        int atom = 0, on_atom = 0;
+        locate_shell(ISHELL, atom, on_atom);
+        support::stop(where(atom, on_atom) +
+                      "NORMALISATION OVERFLOWS: EXPONENTS OR COEFFICIENTS OUT OF RANGE");
+    };
+
     if (n == 1) {
         c[1] = std::sqrt(std::pow(2.0 * a[1], e) * norm_l);
+        refuse_unless_finite(c[1]);
         return;
     }
     double s = 0.0;
@@ -69,6 +79,7 @@ void NORMSH(int& ISHELL, int& IFIRST) {
         for (int j = 1; j <= n; ++j)
             s += c[i] * c[j] * std::pow(2.0 * a[i], e / 2.0) * std::pow(2.0 * a[j], e / 2.0) /
                  std::pow(a[i] + a[j], e);
+    refuse_unless_finite(s);
     if (!(s > 0.0)) {
         int atom = 0, on_atom = 0;
         locate_shell(ISHELL, atom, on_atom);

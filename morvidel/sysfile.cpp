@@ -34,6 +34,17 @@ void write_file(const std::string& name, const std::string& text) {
     }
 }
 
+namespace {
+
+// A number too wide for its field comes out as asterisks, which no reader of the file
+// can take back: such a value is refused before the file is written.
+void refuse_unless_it_fits(const std::string& line, const std::string& what) {
+    if (line.find_first_not_of(" 0123456789.-\n") != std::string::npos)
+        support::stop(" SYSTEM.TESSO: " + what + " DOES NOT FIT ITS COLUMNS");
+}
+
+}  // namespace
+
 void WRSYS() {
     const Molecule& m = MOL;
     std::ostringstream out;
@@ -41,8 +52,10 @@ void WRSYS() {
     int shell0 = 0;  // shells of the atoms before
     int prim0 = 0;   // primitives of the atoms before
     for (int i = 1; i <= m.NATOM; ++i) {
-        write_format(out, "(I3,I6,3F20.12)",
-                     {m.IZ[i], m.NSH[i], m.XYZ[i][1], m.XYZ[i][2], m.XYZ[i][3]});
+        const std::string atom_line = support::format(
+            "(I3,I6,3F20.12)", {m.IZ[i], m.NSH[i], m.XYZ[i][1], m.XYZ[i][2], m.XYZ[i][3]});
+        refuse_unless_it_fits(atom_line, "THE POSITION OF ATOM " + std::to_string(i));
+        out << atom_line;
         for (int l = 0; l <= m.LMAXAT[i]; ++l) {
             int p = prim0;  // running primitive index, restarted for each L
             for (int k = 1; k <= m.NSH[i]; ++k) {
@@ -52,8 +65,15 @@ void WRSYS() {
                         write_format(out, "(3I6)", {m.LSH[s], m.NPRIM[s], m.NQN[s]});
                     else
                         write_format(out, "(2I6)", {m.LSH[s], m.NPRIM[s]});
-                    for (int q = p + 1; q <= p + m.NPRIM[s]; ++q)
-                        write_format(out, "(F24.12,F20.12)", {m.EXPN[q], m.COEF[q]});
+                    for (int q = p + 1; q <= p + m.NPRIM[s]; ++q) {
+                        const std::string prim_line =
+                            support::format("(F24.12,F20.12)", {m.EXPN[q], m.COEF[q]});
+                        refuse_unless_it_fits(prim_line,
+                                              "AN EXPONENT OR COEFFICIENT OF SHELL " +
+                                                  std::to_string(k) + " ON ATOM " +
+                                                  std::to_string(i));
+                        out << prim_line;
+                    }
                 }
                 p += m.NPRIM[s];
             }

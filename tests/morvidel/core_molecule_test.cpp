@@ -207,6 +207,10 @@ TEST(CoreRdmolg, Refusals) {
         {"all coefficients zero", "2\n1 0 0 0 0\n1 2 0 0 1\n0 1\n1.0 1.0\n0 2\n1.0 0.0\n0.5 0.0\n",
          0, " ATOM 2, SHELL 2: SELF-OVERLAP OF THE CONTRACTION IS 0, CANNOT NORMALISE (ARE ALL "
             "COEFFICIENTS ZERO?)", ""},
+        {"exponent beyond range", one_atom(2, {"0 1\n1.0D300 1.0\n"}), 0,
+         " ATOM 1, SHELL 1: NORMALISATION OVERFLOWS: EXPONENTS OR COEFFICIENTS OUT OF RANGE", ""},
+        {"contraction beyond range", one_atom(2, {"1 1\n1.0 1.0\n", "0 2\n1.0D-300 1.0\n1.0D300 1.0\n"}),
+         0, " ATOM 1, SHELL 2: NORMALISATION OVERFLOWS: EXPONENTS OR COEFFICIENTS OUT OF RANGE", ""},
         {"401 shells", many_shells(2, 401), 0, " TOO MANY SHELLS, INCREASE NSHLMX ",
          "  NSHL =          401 ; THIS IS BEYOND MAXIMUM OF          400"},
         {"601 primitives", long_shell(601), 0, " TOO MANY PRIMITIVES, ADJUST NPRIMX", ""},

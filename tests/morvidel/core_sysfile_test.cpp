@@ -86,6 +86,39 @@ TEST(CoreWrsys, ShellsGroupedByLPerAtom) {
     EXPECT_FALSE(fs::exists("SYSTEM.TESSO.part"));
 }
 
+// A value wider than its field would be written as asterisks that no reader takes back:
+// refused, and no file is left. The widest values that fit are written.
+TEST(CoreWrsys, ValuesBeyondTheirColumnsAreRefused) {
+    struct Case {
+        const char* name;
+        double y, expn, coef;
+        std::string stop;  // empty: written
+    } cases[] = {
+        {"widest that fit", -999999.5, 99999999999.0, -999999.5, ""},
+        {"negative position of seven digits", -1.0e6, 1.0, 1.0,
+         " SYSTEM.TESSO: THE POSITION OF ATOM 2 DOES NOT FIT ITS COLUMNS"},
+        {"exponent of twelve digits", 0.0, 1.0e11, 1.0,
+         " SYSTEM.TESSO: AN EXPONENT OR COEFFICIENT OF SHELL 1 ON ATOM 2 DOES NOT FIT ITS COLUMNS"},
+        {"coefficient of seven digits", 0.0, 1.0, -1.0e6,
+         " SYSTEM.TESSO: AN EXPONENT OR COEFFICIENT OF SHELL 1 ON ATOM 2 DOES NOT FIT ITS COLUMNS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunDir dir;
+        build({{1, 0, 0, 0, {{0, {{1.0, 1.0}}}}}, {1, 0, c.y, 0, {{0, {{c.expn, c.coef}}}}}});
+        if (c.stop.empty()) {
+            WRSYS();
+            const auto lines = lines_of(read_file("SYSTEM.TESSO"));
+            ASSERT_EQ(lines.size(), 7u);
+            EXPECT_EQ(lines[4], "  1     1      0.000000000000-999999.500000000000      0.000000000000");
+            EXPECT_EQ(lines[6], "99999999999.000000000000-999999.500000000000");
+        } else {
+            EXPECT_EQ(stop_text([] { WRSYS(); }), c.stop);
+            EXPECT_FALSE(fs::exists("SYSTEM.TESSO"));
+        }
+    }
+}
+
 TEST(CoreWrsys, SlaterShellLinesCarryN) {
     RunDir dir;
     build({{6, 0, 0, 0, {{1, {{1.5, 0.0}}, 2}, {0, {{5.7, 0.0}}, 1}}}, {0, 1, 0, 0, {}}});
