@@ -52,4 +52,79 @@ inline void boys_values(double* F, double T, int M) {
     }
 }
 
+// Boys values for a batch of arguments: F[m*stride + q] = F_m(T[q]), m = 0..M, the same
+// numbers as boys_values. The arguments are sorted into the three branches first, so that
+// each branch runs as a loop of its own, free of unpredictable jumps.
+inline void boys_batch(double* F, int stride, const double* T, int n, int M) {
+    const BoysTable& b = BOYS;
+    int near[BOYS_BATCH], farexp[BOYS_BATCH], far[BOYS_BATCH];
+    int nn = 0, ne = 0, nf = 0;
+    const double texp = static_cast<double>(3 * M + 40);
+    for (int q = 0; q < n; ++q) {
+        const double t = T[q];
+        const bool in_table = t < b.TMAX;
+        const bool with_exp = !in_table && t < texp;
+        near[nn] = q;
+        farexp[ne] = q;
+        far[nf] = q;
+        nn += in_table;
+        ne += with_exp;
+        nf += !in_table && !with_exp;
+    }
+
+    const int nent = b.NENTRY;
+    const double* top = b.BOYSTAB + M * nent;
+    const int above = b.MTOP - M;
+    const double DT = b.DT, DTINV = b.DTINV, SIXTH = b.SIXTH, R24 = b.R24, R120 = b.R120;
+    for (int i = 0; i < nn; ++i) {
+        const int q = near[i];
+        const double t = T[q];
+        const int k = static_cast<int>(DTINV * t + 0.5);
+        const double d = k * DT - t;
+        const double* f = top + k;
+        double v;
+        if (above >= 5) {
+            v = f[0] + d * (f[nent] + d * (0.5 * f[2 * nent] +
+                                           d * (SIXTH * f[3 * nent] +
+                                                d * (R24 * f[4 * nent] + d * R120 * f[5 * nent]))));
+        } else if (above == 4) {
+            v = f[0] + d * (f[nent] + d * (0.5 * f[2 * nent] + d * (SIXTH * f[3 * nent] + d * R24 * f[4 * nent])));
+        } else {
+            v = f[0] + d * (f[nent] + d * (0.5 * f[2 * nent] + d * SIXTH * f[3 * nent]));
+        }
+        F[M * stride + q] = v;
+        if (M > 0) {
+            const double E = std::exp(-t);
+            const double W = 2.0 * t;
+            for (int m = M; m >= 1; --m) {
+                v = (W * v + E) * b.RECIP[m];
+                F[(m - 1) * stride + q] = v;
+            }
+        }
+    }
+    const double PIHALF = b.PIHALF, A1 = b.A1, A2 = b.A2, A3 = b.A3;
+    for (int i = 0; i < ne; ++i) {
+        const int q = farexp[i];
+        const double t = T[q];
+        const double H = 0.5 / t;
+        const double E = std::exp(-t);
+        double v = std::sqrt(H * PIHALF) - E * (t + A2) * 0.5 / ((A3 + t) * t + A1);
+        F[q] = v;
+        for (int m = 1; m <= M; ++m) {
+            v = (b.ODD[2 * m] * v - E) * H;
+            F[m * stride + q] = v;
+        }
+    }
+    for (int i = 0; i < nf; ++i) {
+        const int q = far[i];
+        const double H = 0.5 / T[q];
+        double v = std::sqrt(H * PIHALF);
+        F[q] = v;
+        for (int m = 1; m <= M; ++m) {
+            v = b.ODD[2 * m] * v * H;
+            F[m * stride + q] = v;
+        }
+    }
+}
+
 }  // namespace pirnel

@@ -56,6 +56,90 @@ void RMCMUR(double* R, const double* FNU, const double* PC, int N) {
 
 namespace {
 
+// The batch recursion as a fixed list of row operations per order N: every auxiliary
+// R^(n)(t,u,v), t+u+v+n <= N, from its two predecessors in the direction RMCMUR takes
+// (v while v > 0, then u, then t), so that the rows hold the same numbers.
+constexpr int HB_ROWS = 70;  // auxiliary rows of order 4: 35 + 20 + 10 + 4 + 1
+struct HermiteOp {
+    int dst, a, b;  // rows; b < 0 when the second term is absent
+    int dir;        // 0 x, 1 y, 2 z
+    double f;       // multiplier of row b
+};
+struct HermitePlan {
+    bool built = false;
+    int nop = 0;
+    HermiteOp op[HB_ROWS];
+    int out[nherm(HBATCH_N)];  // row of each entry of the Hermite list
+};
+HermitePlan HPLAN[HBATCH_N + 1];
+double HROW[HB_ROWS][BOYS_BATCH];
+
+const HermitePlan& hermite_plan(int N) {
+    HermitePlan& P = HPLAN[N];
+    if (P.built) return P;
+    constexpr int S = HBATCH_N + 1;
+    int row[S][S][S][S];  // row of R^(n)(t,u,v)
+    for (int n = 0; n <= N; ++n) row[n][0][0][0] = n;  // the Boys rows
+    int next = N + 1;
+    for (int lev = 1; lev <= N; ++lev)
+        for (int n = 0; n + lev <= N; ++n)
+            for (int t = 0; t <= lev; ++t)
+                for (int u = 0; u <= lev - t; ++u) {
+                    const int v = lev - t - u;
+                    HermiteOp o{};
+                    int i;
+                    if (v > 0) {
+                        o.dir = 2, i = v;
+                        o.a = row[n + 1][t][u][v - 1];
+                        o.b = v > 1 ? row[n + 1][t][u][v - 2] : -1;
+                    } else if (u > 0) {
+                        o.dir = 1, i = u;
+                        o.a = row[n + 1][t][u - 1][0];
+                        o.b = u > 1 ? row[n + 1][t][u - 2][0] : -1;
+                    } else {
+                        o.dir = 0, i = t;
+                        o.a = row[n + 1][t - 1][0][0];
+                        o.b = t > 1 ? row[n + 1][t - 2][0][0] : -1;
+                    }
+                    o.f = i - 1;
+                    o.dst = next;
+                    row[n][t][u][v] = next++;
+                    P.op[P.nop++] = o;
+                }
+    for (int t = 0, h = 0; t <= N; ++t)
+        for (int u = 0; u <= N - t; ++u)
+            for (int v = 0; v <= N - t - u; ++v) P.out[h++] = row[0][t][u][v];
+    P.built = true;
+    return P;
+}
+
+}  // namespace
+
+void hermite_batch(const double* const* F, const double* X, const double* Y, const double* Z, int N, int nq,
+                   const double** R) {
+    const HermitePlan& P = hermite_plan(N);
+    const double* rows[HB_ROWS + HBATCH_N + 1];
+    for (int n = 0; n <= N; ++n) rows[n] = F[n];
+    for (int r = N + 1; r < HB_ROWS; ++r) rows[r] = HROW[r];
+    const double* sep[3] = {X, Y, Z};
+    for (int k = 0; k < P.nop; ++k) {
+        const HermiteOp& o = P.op[k];
+        double* __restrict d = HROW[o.dst];
+        const double* __restrict x = sep[o.dir];
+        const double* __restrict a = rows[o.a];
+        if (o.b < 0) {
+            for (int q = 0; q < nq; ++q) d[q] = x[q] * a[q];
+        } else {
+            const double* __restrict b = rows[o.b];
+            const double f = o.f;
+            for (int q = 0; q < nq; ++q) d[q] = x[q] * a[q] + f * b[q];
+        }
+    }
+    for (int h = 0; h < nherm(N); ++h) R[h] = rows[P.out[h]];
+}
+
+namespace {
+
 // Working arrays of the transfer: Hermite indices 0..PHMX in each direction.
 constexpr int PHMX = 2 * LCARMX;
 constexpr int S1 = PHMX + 1;

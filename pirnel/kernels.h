@@ -32,6 +32,17 @@ struct BoysTable {
 
 inline BoysTable BOYS;
 
+// Most arguments one call of boys_batch takes.
+inline constexpr int BOYS_BATCH = 256;
+
+// Hermite tables R(t,u,v) of a batch of up to BOYS_BATCH primitive quartets, each entry
+// one row over the batch: F[n] is the row of scaled Boys values of order n, X, Y, Z the rows
+// of the separation; on return R[h] points to the row of the h-th entry of the Hermite
+// list of order N (the same numbers as RMCMUR). Orders up to HBATCH_N.
+inline constexpr int HBATCH_N = 4;
+void hermite_batch(const double* const* F, const double* X, const double* Y, const double* Z, int N, int nq,
+                   const double** R);
+
 // Highest Boys order the table must hold for a basis whose largest L is lmax: the largest
 // quartet asks GAMF for M = 4*lmax + 1 and the Taylor step reads three orders above.
 constexpr int boys_order_needed(int lmax) { return 4 * lmax + 4; }

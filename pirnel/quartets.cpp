@@ -61,6 +61,7 @@ struct Term {
     int ex, ey, ez;  // positions in the three 1D tables
     int off;         // t*HS2 + u*HS + v in the dense table
     int h;           // position of (t,u,v) in the Hermite list of order l1 + l2
+    int key;         // t*KEY2 + u*KEY1 + v, for the lists of the batch route
     double sign;     // (-1)^(t+u+v), applied on the ket side
 };
 
@@ -76,17 +77,39 @@ struct PairLayout {
     int* off = nullptr;
     int* comp = nullptr;
     int hoff[NHQ] = {};  // dense offset of Hermite list entry h
+    int hkey[NHQ] = {};  // key of Hermite list entry h (orders up to HBATCH_N)
 };
+
+// Small keys of Hermite indices up to the order of the batch route: the key of a sum of
+// two indices is the sum of their keys, and KEYPOS[N][key] is the position in the list of
+// order N (KEYS below).
+constexpr int KEY1 = HBATCH_N + 1;
+constexpr int KEY2 = KEY1 * KEY1;
 
 PairLayout LAYOUT[LQ + 1][LQ + 1];
 int TERMUSED = 0;
 
-int hermite_position(int t, int u, int v, int n) {
+constexpr int hermite_position(int t, int u, int v, int n) {
     int h = 0;
     for (int tt = 0; tt < t; ++tt) h += (n - tt + 1) * (n - tt + 2) / 2;
     for (int uu = 0; uu < u; ++uu) h += n - t - uu + 1;
     return h + v;
 }
+
+struct KeyTable {
+    int pos[HBATCH_N + 1][KEY2 * KEY1];
+};
+
+constexpr KeyTable make_keys() {
+    KeyTable k{};
+    for (int n = 0; n <= HBATCH_N; ++n)
+        for (int t = 0; t <= n; ++t)
+            for (int u = 0; u <= n - t; ++u)
+                for (int v = 0; v <= n - t - u; ++v) k.pos[n][t * KEY2 + u * KEY1 + v] = hermite_position(t, u, v, n);
+    return k;
+}
+
+constexpr KeyTable KEYS = make_keys();
 
 const PairLayout& layout(int l1, int l2) {
     PairLayout& L = LAYOUT[l1][l2];
@@ -101,7 +124,10 @@ const PairLayout& layout(int l1, int l2) {
     L.comp = COMPPOOL + TERMUSED;
     for (int t = 0, h = 0; t <= n; ++t)
         for (int u = 0; u <= n - t; ++u)
-            for (int v = 0; v <= n - t - u; ++v) L.hoff[h++] = t * HS2 + u * HS + v;
+            for (int v = 0; v <= n - t - u; ++v) {
+                L.hkey[h] = n <= HBATCH_N ? t * KEY2 + u * KEY1 + v : 0;
+                L.hoff[h++] = t * HS2 + u * HS + v;
+            }
     int k = 0, m = 0;
     for (int ax = 0; ax <= l1; ++ax)
         for (int ay = 0; ay <= l1 - ax; ++ay) {
@@ -121,6 +147,7 @@ const PairLayout& layout(int l1, int l2) {
                                 L.off[m - 1] = e.off;
                                 L.comp[m - 1] = k - 1;
                                 e.h = hermite_position(t, u, v, n);
+                                e.key = n <= HBATCH_N ? t * KEY2 + u * KEY1 + v : 0;
                                 e.sign = ((t + u + v) % 2) ? -1.0 : 1.0;
                             }
                 }
@@ -313,21 +340,140 @@ void hermite_dense(const double* F, const double* PC, int N) {
 constexpr int NPAIRMX = 4096;        // inner primitive pairs held at once
 constexpr int COEFCAP = 1 << 18;     // their expansion coefficients
 constexpr int NKMX = NCQ * NCQ;      // component pairs of one side
+constexpr int QB = 128;              // primitive quartets per batch
+static_assert(QB <= BOYS_BATCH);
 
+// Inner primitive pairs, one array per quantity; the expansion coefficient of term m of
+// pair n at coef[m*stride + n], so that a term runs contiguously over the pairs.
 struct InnerPairs {
-    int n = 0;
-    double p[NPAIRMX], P[NPAIRMX][3], c[NPAIRMX];  // c: factor over exponent sum
+    int n = 0, stride = 0;
+    double p[NPAIRMX], Px[NPAIRMX], Py[NPAIRMX], Pz[NPAIRMX], c[NPAIRMX];  // c: factor over exponent sum
     double coef[COEFCAP];
 };
 
+// A batch of primitive quartets: outer pairs g = 0..ng-1, each with inner pairs n0..n1-1,
+// quartet q = g*(n1-n0) + n - n0.
+struct Batch {
+    int ng = 0;
+    PrimPair outer[QB];
+    double ofac[QB];
+    double PQ[3][QB], T[QB], pref[QB], m2r[QB];
+    double F[LTOTMX + 2][QB];  // Boys values, then scaled by (-2 rho)^n and the prefactor
+};
+
 InnerPairs INNER;
+Batch BATCH;
 double XH[NKMX * NHQ];     // inner component pair x outer Hermite index
 double ZC[NKMX * NKMX];    // outer component pair x inner component pair
 double ZT[NKMX * NKMX];    // the same, bra outer
 double EO[3][NE], EI[3][NE];
 double OCOEF[MAXTERM];
-double FB[LTOTMX + 5];
 double FNU[LTOTMX + 2];
+
+// Geometry, Boys values and their scaling for every quartet of the batch.
+void batch_boys(Batch& B, const InnerPairs& in, int n0, int n1, double sgn, int ltot) {
+    const int len = n1 - n0;
+    for (int g = 0; g < B.ng; ++g) {
+        const PrimPair& o = B.outer[g];
+        const double po = o.p, ox = o.P[0], oy = o.P[1], oz = o.P[2], fac = B.ofac[g];
+        double* __restrict x = B.PQ[0] + g * len;
+        double* __restrict y = B.PQ[1] + g * len;
+        double* __restrict z = B.PQ[2] + g * len;
+        double* __restrict T = B.T + g * len;
+        double* __restrict pref = B.pref + g * len;
+        double* __restrict m2r = B.m2r + g * len;
+        const double* pi = in.p + n0;
+        const double* ci = in.c + n0;
+        const double* px = in.Px + n0;
+        const double* py = in.Py + n0;
+        const double* pz = in.Pz + n0;
+        for (int k = 0; k < len; ++k) {
+            const double inv = 1.0 / (po + pi[k]);
+            const double rho = po * pi[k] * inv;
+            const double dx = sgn * (ox - px[k]), dy = sgn * (oy - py[k]), dz = sgn * (oz - pz[k]);
+            x[k] = dx;
+            y[k] = dy;
+            z[k] = dz;
+            T[k] = rho * (dx * dx + dy * dy + dz * dz);
+            pref[k] = fac * ci[k] * std::sqrt(inv);
+            m2r[k] = -2.0 * rho;
+        }
+    }
+    const int nq = B.ng * len;
+    boys_batch(B.F[0], QB, B.T, nq, ltot + 1);
+    for (int q = 0; q < nq; ++q) B.F[0][q] *= B.pref[q];
+    for (int n = 1; n <= ltot; ++n) {
+        double* __restrict f = B.F[n];
+        double* __restrict pref = B.pref;
+        for (int q = 0; q < nq; ++q) {
+            pref[q] *= B.m2r[q];
+            f[q] *= pref[q];
+        }
+    }
+}
+
+inline double dot(const double* __restrict a, const double* __restrict b, int n) {
+    double s0 = 0.0, s1 = 0.0;
+    int i = 0;
+    for (; i + 1 < n; i += 2) {
+        s0 += a[i] * b[i];
+        s1 += a[i + 1] * b[i + 1];
+    }
+    if (i < n) s0 += a[i] * b[i];
+    return s0 + s1;
+}
+
+// Inner expansion of the batch into XH of outer pair g, low orders: the Hermite tables of
+// the whole batch are rows over its quartets, each term a dot product over the inner pairs.
+void inner_rows(const Batch& B, const InnerPairs& in, const PairLayout& Li, const PairLayout& Lo, int n0,
+                int n1, int ltot, const double* const* R, int g) {
+    const int len = n1 - n0, nho = Lo.nh;
+    const int* pos = KEYS.pos[ltot];
+    for (int m = 0; m < Li.nterm; ++m) {
+        const double* c = in.coef + m * in.stride + n0;
+        const int key = Li.term[m].key;
+        double* x = XH + Li.comp[m] * nho;
+        for (int h = 0; h < nho; ++h) x[h] += dot(c, R[pos[key + Lo.hkey[h]]] + g * len, len);
+    }
+    (void)B;
+}
+
+// The same for higher orders, one primitive quartet at a time through the dense table.
+void inner_dense(const Batch& B, const InnerPairs& in, const PairLayout& Li, const PairLayout& Lo, int n0,
+                 int n1, int ltot, int g) {
+    const int len = n1 - n0, nho = Lo.nh, nt = Li.nterm;
+    const int* off = Li.off;
+    const int* comp = Li.comp;
+    const int* hoff = Lo.hoff;
+    for (int k = 0; k < len; ++k) {
+        const int q = g * len + k;
+        for (int n = 0; n <= ltot; ++n) FNU[n] = B.F[n][q];
+        const double PQ[3] = {B.PQ[0][q], B.PQ[1][q], B.PQ[2][q]};
+        hermite_dense(FNU, PQ, ltot);
+        const double* coef = in.coef + n0 + k;
+        for (int m = 0; m < nt; ++m) {
+            const double c = coef[m * in.stride];
+            const double* r = R3 + off[m];
+            double* x = XH + comp[m] * nho;
+            for (int h = 0; h < nho; ++h) x[h] += c * r[hoff[h]];
+        }
+    }
+}
+
+// Outer expansion of outer pair g, once per outer primitive pair after the inner sum.
+void outer_expansion(const Side& so, const PrimPair& o, const PairLayout& Lo, int nki) {
+    expansion(so, o, EO);
+    term_coefficients(Lo, so.ket, 1.0, EO, OCOEF);
+    const int nho = Lo.nh;
+    for (int k = 0; k < Lo.ncomp; ++k) {
+        double* z = ZC + k * nki;
+        for (int m = Lo.first[k]; m < Lo.first[k + 1]; ++m) {
+            const double e = OCOEF[m];
+            const double* x = XH + Lo.term[m].h;
+            for (int l = 0; l < nki; ++l) z[l] += e * x[l * nho];
+        }
+    }
+}
 
 // Cartesian integrals of the current quartet into ZT[kab*nkcd + kcd], summed over all
 // primitive quartets; ka, kb, kc, kd in cartesian order, first shell outermost.
@@ -349,16 +495,20 @@ void contract_quartet() {
     const PairLayout& Lo = ket_inner ? Lb : Lk;
     const PairLayout& Li = ket_inner ? Lk : Lb;
     const int nko = Lo.ncomp, nki = Li.ncomp, nho = Lo.nh;
+    const double sgn = ket_inner ? 1.0 : -1.0;  // PQ = sgn * (outer centre - inner centre)
 
     for (int m = 0; m < nko * nki; ++m) ZC[m] = 0.0;
 
     const double twopi52 = BAS.TWOPI52;
     const int maxpairs = COEFCAP / Li.nterm < NPAIRMX ? COEFCAP / Li.nterm : NPAIRMX;
-    const int ni = si.np1 * si.np2;
+    const int ni = si.np1 * si.np2, no = so.np1 * so.np2;
+    double tc[MAXTERM];
+    InnerPairs& in = INNER;
+    Batch& B = BATCH;
     for (int chunk = 0; chunk < ni; chunk += maxpairs) {
         // inner primitive pairs of this chunk with their expansion coefficients
-        InnerPairs& in = INNER;
         in.n = 0;
+        in.stride = maxpairs;
         for (int ij = chunk; ij < ni && ij < chunk + maxpairs; ++ij) {
             const int i = si.ip1 + ij / si.np2, j = si.ip2 + ij % si.np2;
             PrimPair q;
@@ -366,65 +516,49 @@ void contract_quartet() {
             const int n = in.n++;
             in.p[n] = q.p;
             in.c[n] = q.c / q.p;
-            for (int k = 0; k < 3; ++k) in.P[n][k] = q.P[k];
+            in.Px[n] = q.P[0];
+            in.Py[n] = q.P[1];
+            in.Pz[n] = q.P[2];
             expansion(si, q, EI);
-            term_coefficients(Li, si.ket, 1.0, EI, in.coef + n * Li.nterm);
+            term_coefficients(Li, si.ket, 1.0, EI, tc);
+            for (int m = 0; m < Li.nterm; ++m) in.coef[m * maxpairs + n] = tc[m];
         }
-        if (in.n == 0) continue;
+        const int nin = in.n;
+        if (nin == 0) continue;
 
-        for (int i = so.ip1; i < so.ip1 + so.np1; ++i)
-            for (int j = so.ip2; j < so.ip2 + so.np2; ++j) {
-                PrimPair o;
+        // outer primitive pairs in batches: as many whole inner lists as fit, or one outer
+        // pair with its inner list in pieces
+        const int per = nin <= QB ? QB / nin : 1;
+        for (int oij = 0; oij < no;) {
+            B.ng = 0;
+            while (B.ng < per && oij < no) {
+                const int i = so.ip1 + oij / so.np2, j = so.ip2 + oij % so.np2;
+                ++oij;
+                PrimPair& o = B.outer[B.ng];
                 if (!prim_pair(so, i, j, o)) continue;
-                const double ofac = twopi52 * o.c / o.p;
-                for (int m = 0; m < nho * nki; ++m) XH[m] = 0.0;
-                for (int n = 0; n < in.n; ++n) {
-                    const double pi = in.p[n];
-                    const double inv = 1.0 / (o.p + pi);
-                    const double rho = o.p * pi * inv;
-                    double PQ[3];
-                    for (int k = 0; k < 3; ++k) PQ[k] = ket_inner ? o.P[k] - in.P[n][k] : in.P[n][k] - o.P[k];
-                    const double T = rho * (PQ[0] * PQ[0] + PQ[1] * PQ[1] + PQ[2] * PQ[2]);
-                    boys_values(FB, T, ltot + 1);
-                    double f = ofac * in.c[n] * std::sqrt(inv);
-                    FNU[0] = f * FB[0];
-                    const double m2rho = -2.0 * rho;
-                    for (int k = 1; k <= ltot; ++k) {
-                        f *= m2rho;
-                        FNU[k] = f * FB[k];
-                    }
-                    hermite_dense(FNU, PQ, ltot);
-
-                    const double* coef = in.coef + n * Li.nterm;
-                    if (Li.nterm == 1) {
-                        // inner pair of two s shells: the Hermite table itself
-                        const double c0 = coef[0];
-                        for (int h = 0; h < nho; ++h) XH[h] += c0 * R3[Lo.hoff[h]];
-                    } else {
-                        const int* off = Li.off;
-                        const int* comp = Li.comp;
-                        const int nt = Li.nterm;
-                        const int* hoff = Lo.hoff;
-                        for (int m = 0; m < nt; ++m) {
-                            const double c = coef[m];
-                            const double* r = R3 + off[m];
-                            double* x = XH + comp[m] * nho;
-                            for (int h = 0; h < nho; ++h) x[h] += c * r[hoff[h]];
-                        }
-                    }
+                B.ofac[B.ng++] = twopi52 * o.c / o.p;
+            }
+            if (B.ng == 0) break;
+            for (int n0 = 0; n0 < nin; n0 += QB) {
+                const int n1 = n0 + QB < nin ? n0 + QB : nin;
+                batch_boys(B, in, n0, n1, sgn, ltot);
+                const double* R[nherm(HBATCH_N)];
+                if (ltot <= HBATCH_N) {
+                    const double* Frows[HBATCH_N + 1];
+                    for (int n = 0; n <= ltot; ++n) Frows[n] = B.F[n];
+                    hermite_batch(Frows, B.PQ[0], B.PQ[1], B.PQ[2], ltot, B.ng * (n1 - n0), R);
                 }
-                // outer expansion, once per outer primitive pair
-                expansion(so, o, EO);
-                term_coefficients(Lo, so.ket, 1.0, EO, OCOEF);
-                for (int k = 0; k < nko; ++k) {
-                    double* z = ZC + k * nki;
-                    for (int m = Lo.first[k]; m < Lo.first[k + 1]; ++m) {
-                        const double e = OCOEF[m];
-                        const double* x = XH + Lo.term[m].h;
-                        for (int l = 0; l < nki; ++l) z[l] += e * x[l * nho];
-                    }
+                for (int g = 0; g < B.ng; ++g) {
+                    if (n0 == 0)
+                        for (int m = 0; m < nho * nki; ++m) XH[m] = 0.0;
+                    if (ltot <= HBATCH_N)
+                        inner_rows(B, in, Li, Lo, n0, n1, ltot, R, g);
+                    else
+                        inner_dense(B, in, Li, Lo, n0, n1, ltot, g);
+                    if (n1 == nin) outer_expansion(so, B.outer[g], Lo, nki);
                 }
             }
+        }
     }
 
     if (ket_inner) {
@@ -567,7 +701,8 @@ void block_class(double* V, int lscaled) {
 }
 
 // Ket primitive pairs of an (ss|ss) quartet.
-double KP[NPAIRMX], KQ[NPAIRMX][3], KC[NPAIRMX];  // KC: factor over exponent sum
+double KP[NPAIRMX], KQ[3][NPAIRMX], KC[NPAIRMX];  // KC: factor over exponent sum
+double KT[QB], KS[QB], KF[2][QB];
 
 }  // namespace
 
@@ -586,7 +721,7 @@ void SSSS(double& X) {
             if (!prim_pair(ket, ket.ip1 + kl / ket.np2, ket.ip2 + kl % ket.np2, q)) continue;
             KP[n] = q.p;
             KC[n] = q.c / q.p;
-            for (int k = 0; k < 3; ++k) KQ[n][k] = q.P[k];
+            for (int k = 0; k < 3; ++k) KQ[k][n] = q.P[k];
             ++n;
         }
         for (int i = bra.ip1; i < bra.ip1 + bra.np1; ++i)
@@ -594,13 +729,18 @@ void SSSS(double& X) {
                 PrimPair o;
                 if (!prim_pair(bra, i, j, o)) continue;
                 double sum = 0.0;
-                for (int m = 0; m < n; ++m) {
-                    const double inv = 1.0 / (o.p + KP[m]);
-                    const double rho = o.p * KP[m] * inv;
-                    const double dx = o.P[0] - KQ[m][0], dy = o.P[1] - KQ[m][1], dz = o.P[2] - KQ[m][2];
-                    double F[2];
-                    boys_values(F, rho * (dx * dx + dy * dy + dz * dz), 1);
-                    sum += KC[m] * F[0] * std::sqrt(inv);
+                for (int m0 = 0; m0 < n; m0 += QB) {
+                    const int len = m0 + QB < n ? QB : n - m0;
+                    for (int k = 0; k < len; ++k) {
+                        const int m = m0 + k;
+                        const double inv = 1.0 / (o.p + KP[m]);
+                        const double rho = o.p * KP[m] * inv;
+                        const double dx = o.P[0] - KQ[0][m], dy = o.P[1] - KQ[1][m], dz = o.P[2] - KQ[2][m];
+                        KT[k] = rho * (dx * dx + dy * dy + dz * dz);
+                        KS[k] = std::sqrt(inv);
+                    }
+                    boys_batch(KF[0], QB, KT, len, 1);
+                    for (int k = 0; k < len; ++k) sum += KC[m0 + k] * KF[0][k] * KS[k];
                 }
                 X += o.c * twopi52 / o.p * sum;
             }
