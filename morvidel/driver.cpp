@@ -84,14 +84,6 @@ bool apply_keyword(const std::string& key, support::TextReader& in) {
     return true;
 }
 
-// The table of keywords, each on a line of its own after 14 blanks, and the stop.
-[[noreturn]] void option_list_stop() {
-    std::cout << " POSSIBLE OPTIONS IN THE BLOCK *INP ... *END ARE:\n\n";
-    for (std::string_view k : KEYWORDS) std::cout << std::string(14, ' ') << k << '\n';
-    std::cout << '\n';
-    support::stop(" CHOOSE CORRECT OPTION ");
-}
-
 void route_summary() {
     Options& o = OPT;
     if (o.ANGSTR)
@@ -172,7 +164,8 @@ void RDKEYW() {
         if (!next_line()) return;
         if (support::columns(line, 4) == "*END") return;
         std::string key = support::columns(line, 6);
-        if (!apply_keyword(key, in)) option_list_stop();
+        if (!apply_keyword(key, in))
+            support::option_list_stop("*INP", KEYWORDS, true);
     }
 }
 

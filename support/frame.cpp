@@ -49,10 +49,18 @@ int run_program(void (*body)()) {
 }
 
 void option_list_stop(std::string_view start_keyword, const std::vector<std::string_view>& keywords,
-                      bool blank_after) {
-    write_free(std::cout, {" POSSIBLE OPTIONS IN THE BLOCK ", start_keyword, " ... *END ARE:"});
-    std::cout << '\n';
-    for (std::string_view k : keywords) write_free(std::cout, {std::string(13, ' '), k});  // 14 blanks in all
+                      bool blank_after, bool free_format) {
+    const std::string head =
+        " POSSIBLE OPTIONS IN THE BLOCK " + std::string(start_keyword) + " ... *END ARE:";
+    const std::string indent(14, ' ');
+    if (free_format) {
+        write_free(std::cout, {head});
+        std::cout << '\n';
+        for (std::string_view k : keywords) write_free(std::cout, {indent, k});
+    } else {
+        std::cout << head << "\n\n";
+        for (std::string_view k : keywords) std::cout << indent << k << '\n';
+    }
     if (blank_after) std::cout << '\n';
     stop(" CHOOSE CORRECT OPTION ");
 }

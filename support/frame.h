@@ -19,10 +19,11 @@ int run_program(void (*body)());
 // Keyword block of an options file: shared pieces of each program's options reader.
 // The option list printed for an unknown keyword: " POSSIBLE OPTIONS IN THE BLOCK "
 // start " ... *END ARE:", an empty line, one line per keyword (14 blanks and the keyword),
-// an empty line when blank_after, then the stop " CHOOSE CORRECT OPTION ".
+// an empty line when blank_after, then the stop " CHOOSE CORRECT OPTION ". With
+// free_format the header and the keyword lines are free-format lines.
 [[noreturn]] void option_list_stop(std::string_view start_keyword,
                                    const std::vector<std::string_view>& keywords,
-                                   bool blank_after = false);
+                                   bool blank_after = false, bool free_format = false);
 // Columns 1..width of a line, blank-padded.
 std::string columns(const std::string& line, size_t width);
 
