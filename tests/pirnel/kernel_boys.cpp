@@ -6,7 +6,9 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "pirnel/boys.h"
 #include "pirnel/kernels.h"
 #include "pirnel/pirnel.h"
 #include "support/format.h"
@@ -93,6 +95,28 @@ TEST(Boys, AgreesWithTheSeriesOverTheTableAndBeyond) {
         // Up to M = 15 the Taylor step has the terms to d^5; M = 17 has only those to d^3,
         // the table's room ending at order 21.
         EXPECT_LT(worst, M <= 15 ? 1e-14 : 1e-10) << "M " << M << " worst at T " << at;
+    }
+}
+
+// The batch sorts its arguments by branch; every value is the one GAMF gives, for
+// arguments on and between grid points, at the table's end and around the point where the
+// exp(-T) terms are dropped.
+TEST(Boys, ABatchGivesTheValuesOfGamf) {
+    build_table(4);
+    std::vector<double> T;
+    for (int i = 0; i < 90; ++i) T.push_back(i * 0.37);
+    for (double t : {0.0, 0.016, 15.99, 16.0, 16.0000001, 42.999, 43.0, 46.0, 91.0, 1e4})
+        T.insert(T.begin() + static_cast<long>(T.size() / 2), t);
+    const int n = static_cast<int>(T.size());
+    ASSERT_LE(n, BOYS_BATCH);
+    std::vector<double> F(18 * n);
+    for (int M : {0, 1, 2, 5, 9, 17}) {
+        boys_batch(F.data(), n, T.data(), n, M);
+        for (int q = 0; q < n; ++q) {
+            double want[25];
+            GAMF(want, T[q], M);
+            for (int m = 0; m <= M; ++m) ASSERT_EQ(F[m * n + q], want[m]) << "M " << M << " T " << T[q] << " m " << m;
+        }
     }
 }
 

@@ -145,6 +145,32 @@ TEST(Hermite, EachIndexIsADerivativeOfTheTableBelowIt) {
     }
 }
 
+// The batch route gives the numbers of RMCMUR, entry by entry, for every order it serves
+// and for quartets in every position of a batch.
+TEST(Hermite, BatchRowsAreTheTablesOfRmcmur) {
+    const int nq = 37;
+    std::vector<std::vector<double>> F(HBATCH_N + 1, std::vector<double>(nq));
+    std::vector<double> X(nq), Y(nq), Z(nq);
+    for (int q = 0; q < nq; ++q) {
+        X[q] = 0.3 * q - 4.1;
+        Y[q] = q % 3 ? 1.7 - 0.11 * q : 0.0;
+        Z[q] = std::sin(1.0 + q);
+        for (int n = 0; n <= HBATCH_N; ++n) F[n][q] = std::cos(0.7 * q + n) * std::pow(-1.9, n);
+    }
+    for (int N = 0; N <= HBATCH_N; ++N) {
+        const double* rows[HBATCH_N + 1];
+        for (int n = 0; n <= N; ++n) rows[n] = F[n].data();
+        const double* R[nherm(HBATCH_N)];
+        hermite_batch(rows, X.data(), Y.data(), Z.data(), N, nq, R);
+        for (int q = 0; q < nq; ++q) {
+            double f[HBATCH_N + 1], pc[3] = {X[q], Y[q], Z[q]}, want[NHERM];
+            for (int n = 0; n <= N; ++n) f[n] = F[n][q];
+            RMCMUR(want, f, pc, N);
+            for (int h = 0; h < nherm(N); ++h) ASSERT_EQ(R[h][q], want[h]) << "N " << N << " q " << q << " h " << h;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // PHIREC
 
@@ -313,6 +339,62 @@ TEST(Quartets, ClassesAndPositionsAgree) {
                               std::array{6, 6, 7, 7}})
             EXPECT_LT(position_deviation(s[0], s[1], s[2], s[3]), 1e-13)
                 << (cartes ? "cartesian " : "spherical ") << s[0] << s[1] << s[2] << s[3];
+    }
+}
+
+// A contracted quartet is the sum of its primitive quartets. The contracted shells come
+// first; each of their primitives follows as a shell of its own with the same coefficient.
+// Long contractions split the primitive pairs over several batches, short ones put several
+// outer pairs into one; a zero coefficient gives pairs that are passed over.
+TEST(Quartets, ContractedQuartetsAreSumsOfTheirPrimitiveQuartets) {
+    const std::vector<Vec3> at = {{0.0, 0.1, -0.2}, {1.3, -0.4, 0.6}, {-0.8, 1.1, 0.9}, {0.5, -1.2, -1.0}};
+    std::vector<TShell> shells;
+    auto prims = [](int n, double top, double c0) {
+        std::vector<std::pair<double, double>> p;
+        for (int i = 0; i < n; ++i) p.push_back({top * std::pow(0.55, i), c0 + 0.05 * i});
+        return p;
+    };
+    shells.push_back({1, 0, prims(12, 40.0, 0.3)});  // 1: s, 12 primitives
+    shells.push_back({2, 0, prims(12, 30.0, 0.2)});  // 2: s, 12 primitives
+    shells.push_back({3, 1, prims(2, 1.5, 0.6)});    // 3: p
+    shells.push_back({4, 0, prims(1, 0.9, 1.0)});    // 4: s
+    shells.push_back({1, 2, prims(3, 2.0, 0.4)});    // 5: d
+    shells.push_back({2, 1, prims(3, 1.1, 0.5)});    // 6: p
+    shells.push_back({4, 2, prims(2, 0.8, 0.7)});    // 7: d
+    shells.push_back({3, 0, prims(4, 5.0, 0.5)});    // 8: s with a zero coefficient
+    shells.back().prims[1].second = 0.0;
+    const int ncontracted = static_cast<int>(shells.size());
+    std::vector<std::vector<int>> singles(ncontracted + 1);
+    for (int s = 0; s < ncontracted; ++s)
+        for (const auto& p : shells[s].prims) {
+            shells.push_back({shells[s].atom, shells[s].L, {p}});
+            singles[s + 1].push_back(static_cast<int>(shells.size()));
+        }
+    setup(at, shells, true);
+    const int cases[][4] = {
+        {1, 2, 1, 2},  // (ss|ss), 144 ket pairs
+        {1, 2, 3, 4},  // (ss|ps), the bra of 144 pairs inner
+        {3, 4, 1, 2},  // (ps|ss)
+        {8, 1, 3, 8},  // (ss|ps) with zero pairs
+        {5, 6, 4, 6},  // (dp|sp), total 4
+        {6, 8, 5, 3},  // (ps|dp), total 4, zero pairs
+        {5, 7, 6, 7},  // (dd|pd), total 7
+        {7, 5, 7, 5},  // (dd|dd), total 8
+    };
+    for (const auto& c : cases) {
+        const auto whole = quartet(c[0], c[1], c[2], c[3]);
+        std::vector<double> sum(whole.size(), 0.0);
+        for (int a : singles[c[0]])
+            for (int b : singles[c[1]])
+                for (int d3 : singles[c[2]])
+                    for (int d4 : singles[c[3]]) {
+                        const auto part = quartet(a, b, d3, d4);
+                        for (size_t i = 0; i < sum.size(); ++i) sum[i] += part[i];
+                    }
+        const double scale = maxabs(sum);
+        ASSERT_GT(scale, 0.0);
+        for (size_t i = 0; i < sum.size(); ++i)
+            ASSERT_NEAR(whole[i], sum[i], 1e-13 * scale) << c[0] << c[1] << c[2] << c[3] << " entry " << i;
     }
 }
 
