@@ -183,6 +183,41 @@ Side make_side(const double* A, const double* B, int l1, int l2, int ip1, int np
     return s;
 }
 
+// What the primitive pairs of a side depend on, to reuse them while the driver keeps a pair
+// of shells (the bra stays for a whole run of kets). Sides of more primitives than the key
+// holds are never reused.
+constexpr int KEYPRIM = 32;
+struct SideKey {
+    bool valid = false;
+    double A[3], B[3], factor;
+    int l1, l2, ip1, np1, ip2, np2, chunk;
+    bool ket;
+    double ex[KEYPRIM], co[KEYPRIM];
+};
+
+bool same_side(const SideKey& k, const Side& s, int chunk, double factor) {
+    if (!k.valid || k.l1 != s.l1 || k.l2 != s.l2 || k.ip1 != s.ip1 || k.np1 != s.np1 || k.ip2 != s.ip2 ||
+        k.np2 != s.np2 || k.ket != s.ket || k.chunk != chunk || k.factor != factor)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (k.A[i] != s.A[i] || k.B[i] != s.B[i]) return false;
+    for (int i = 0; i < s.np1; ++i)
+        if (k.ex[i] != BAS.EXPN[s.ip1 + i] || k.co[i] != BAS.COEF[s.ip1 + i]) return false;
+    for (int i = 0; i < s.np2; ++i)
+        if (k.ex[s.np1 + i] != BAS.EXPN[s.ip2 + i] || k.co[s.np1 + i] != BAS.COEF[s.ip2 + i]) return false;
+    return true;
+}
+
+void set_key(SideKey& k, const Side& s, int chunk, double factor) {
+    k.valid = s.np1 + s.np2 <= KEYPRIM;
+    if (!k.valid) return;
+    k.l1 = s.l1, k.l2 = s.l2, k.ip1 = s.ip1, k.np1 = s.np1, k.ip2 = s.ip2, k.np2 = s.np2;
+    k.ket = s.ket, k.chunk = chunk, k.factor = factor;
+    for (int i = 0; i < 3; ++i) k.A[i] = s.A[i], k.B[i] = s.B[i];
+    for (int i = 0; i < s.np1; ++i) k.ex[i] = BAS.EXPN[s.ip1 + i], k.co[i] = BAS.COEF[s.ip1 + i];
+    for (int i = 0; i < s.np2; ++i) k.ex[s.np1 + i] = BAS.EXPN[s.ip2 + i], k.co[s.np1 + i] = BAS.COEF[s.ip2 + i];
+}
+
 // Exponent sum, product centre and contracted Gaussian product factor of primitive pair
 // (i, j); false when the factor is exactly zero.
 struct PrimPair {
@@ -346,6 +381,7 @@ static_assert(QB <= BOYS_BATCH);
 // Inner primitive pairs, one array per quantity; the expansion coefficient of term m of
 // pair n at coef[m*stride + n], so that a term runs contiguously over the pairs.
 struct InnerPairs {
+    SideKey key;
     int n = 0, stride = 0;
     double p[NPAIRMX], Px[NPAIRMX], Py[NPAIRMX], Pz[NPAIRMX], c[NPAIRMX];  // c: factor over exponent sum
     double coef[COEFCAP];
@@ -357,11 +393,23 @@ struct Batch {
     int ng = 0;
     PrimPair outer[QB];
     double ofac[QB];
+    const double* ocoef[QB];  // expansion coefficients of the outer pair, or none yet
     double PQ[3][QB], T[QB], pref[QB], m2r[QB];
     double F[LTOTMX + 2][QB];  // Boys values, then scaled by (-2 rho)^n and the prefactor
 };
 
+// Outer primitive pairs with their expansion coefficients (pair n, term m at
+// coef[n*nterm + m]), when they fit.
+struct OuterPairs {
+    SideKey key;
+    int n = 0;
+    PrimPair pr[NPAIRMX];
+    double ofac[NPAIRMX];
+    double coef[COEFCAP];
+};
+
 InnerPairs INNER;
+OuterPairs OUTER;
 Batch BATCH;
 double XH[NKMX * NHQ];     // inner component pair x outer Hermite index
 double ZC[NKMX * NKMX];    // outer component pair x inner component pair
@@ -369,6 +417,30 @@ double ZT[NKMX * NKMX];    // the same, bra outer
 double EO[3][NE], EI[3][NE];
 double OCOEF[MAXTERM];
 double FNU[LTOTMX + 2];
+
+// Inner primitive pairs chunk .. chunk+stride-1 of a side, with their expansion coefficients.
+void inner_pairs(const Side& si, const PairLayout& Li, int chunk, int stride) {
+    InnerPairs& in = INNER;
+    double tc[MAXTERM];
+    const int ni = si.np1 * si.np2;
+    in.n = 0;
+    in.stride = stride;
+    for (int ij = chunk; ij < ni && ij < chunk + stride; ++ij) {
+        const int i = si.ip1 + ij / si.np2, j = si.ip2 + ij % si.np2;
+        PrimPair q;
+        if (!prim_pair(si, i, j, q)) continue;
+        const int n = in.n++;
+        in.p[n] = q.p;
+        in.c[n] = q.c / q.p;
+        in.Px[n] = q.P[0];
+        in.Py[n] = q.P[1];
+        in.Pz[n] = q.P[2];
+        expansion(si, q, EI);
+        term_coefficients(Li, si.ket, 1.0, EI, tc);
+        for (int m = 0; m < Li.nterm; ++m) in.coef[m * stride + n] = tc[m];
+    }
+    set_key(in.key, si, chunk, stride);
+}
 
 // Geometry, Boys values and their scaling for every quartet of the batch.
 void batch_boys(Batch& B, const InnerPairs& in, int n0, int n1, double sgn, int ltot) {
@@ -461,14 +533,17 @@ void inner_dense(const Batch& B, const InnerPairs& in, const PairLayout& Li, con
 }
 
 // Outer expansion of outer pair g, once per outer primitive pair after the inner sum.
-void outer_expansion(const Side& so, const PrimPair& o, const PairLayout& Lo, int nki) {
-    expansion(so, o, EO);
-    term_coefficients(Lo, so.ket, 1.0, EO, OCOEF);
+void outer_expansion(const Side& so, const PrimPair& o, const double* coef, const PairLayout& Lo, int nki) {
+    if (!coef) {
+        expansion(so, o, EO);
+        term_coefficients(Lo, so.ket, 1.0, EO, OCOEF);
+        coef = OCOEF;
+    }
     const int nho = Lo.nh;
     for (int k = 0; k < Lo.ncomp; ++k) {
         double* z = ZC + k * nki;
         for (int m = Lo.first[k]; m < Lo.first[k + 1]; ++m) {
-            const double e = OCOEF[m];
+            const double e = coef[m];
             const double* x = XH + Lo.term[m].h;
             for (int l = 0; l < nki; ++l) z[l] += e * x[l * nho];
         }
@@ -502,40 +577,52 @@ void contract_quartet() {
     const double twopi52 = BAS.TWOPI52;
     const int maxpairs = COEFCAP / Li.nterm < NPAIRMX ? COEFCAP / Li.nterm : NPAIRMX;
     const int ni = si.np1 * si.np2, no = so.np1 * so.np2;
-    double tc[MAXTERM];
     InnerPairs& in = INNER;
+    OuterPairs& out = OUTER;
     Batch& B = BATCH;
+
+    // outer primitive pairs, kept from the previous quartet when the side is the same
+    const bool outer_list = no <= NPAIRMX && no * Lo.nterm <= COEFCAP;
+    if (outer_list && !same_side(out.key, so, 0, twopi52)) {
+        out.n = 0;
+        for (int i = so.ip1; i < so.ip1 + so.np1; ++i)
+            for (int j = so.ip2; j < so.ip2 + so.np2; ++j) {
+                PrimPair& o = out.pr[out.n];
+                if (!prim_pair(so, i, j, o)) continue;
+                out.ofac[out.n] = twopi52 * o.c / o.p;
+                expansion(so, o, EO);
+                term_coefficients(Lo, so.ket, 1.0, EO, out.coef + out.n * Lo.nterm);
+                ++out.n;
+            }
+        set_key(out.key, so, 0, twopi52);
+    }
+
     for (int chunk = 0; chunk < ni; chunk += maxpairs) {
-        // inner primitive pairs of this chunk with their expansion coefficients
-        in.n = 0;
-        in.stride = maxpairs;
-        for (int ij = chunk; ij < ni && ij < chunk + maxpairs; ++ij) {
-            const int i = si.ip1 + ij / si.np2, j = si.ip2 + ij % si.np2;
-            PrimPair q;
-            if (!prim_pair(si, i, j, q)) continue;
-            const int n = in.n++;
-            in.p[n] = q.p;
-            in.c[n] = q.c / q.p;
-            in.Px[n] = q.P[0];
-            in.Py[n] = q.P[1];
-            in.Pz[n] = q.P[2];
-            expansion(si, q, EI);
-            term_coefficients(Li, si.ket, 1.0, EI, tc);
-            for (int m = 0; m < Li.nterm; ++m) in.coef[m * maxpairs + n] = tc[m];
-        }
+        // inner primitive pairs of this chunk, kept from the previous quartet when the side
+        // is the same
+        if (!same_side(in.key, si, chunk, maxpairs)) inner_pairs(si, Li, chunk, maxpairs);
         const int nin = in.n;
         if (nin == 0) continue;
 
         // outer primitive pairs in batches: as many whole inner lists as fit, or one outer
         // pair with its inner list in pieces
         const int per = nin <= QB ? QB / nin : 1;
-        for (int oij = 0; oij < no;) {
+        const int nout = outer_list ? out.n : no;
+        for (int oij = 0; oij < nout;) {
             B.ng = 0;
-            while (B.ng < per && oij < no) {
+            while (B.ng < per && oij < nout) {
+                if (outer_list) {
+                    B.outer[B.ng] = out.pr[oij];
+                    B.ofac[B.ng] = out.ofac[oij];
+                    B.ocoef[B.ng++] = out.coef + oij * Lo.nterm;
+                    ++oij;
+                    continue;
+                }
                 const int i = so.ip1 + oij / so.np2, j = so.ip2 + oij % so.np2;
                 ++oij;
                 PrimPair& o = B.outer[B.ng];
                 if (!prim_pair(so, i, j, o)) continue;
+                B.ocoef[B.ng] = nullptr;
                 B.ofac[B.ng++] = twopi52 * o.c / o.p;
             }
             if (B.ng == 0) break;
@@ -555,7 +642,7 @@ void contract_quartet() {
                         inner_rows(B, in, Li, Lo, n0, n1, ltot, R, g);
                     else
                         inner_dense(B, in, Li, Lo, n0, n1, ltot, g);
-                    if (n1 == nin) outer_expansion(so, B.outer[g], Lo, nki);
+                    if (n1 == nin) outer_expansion(so, B.outer[g], B.ocoef[g], Lo, nki);
                 }
             }
         }

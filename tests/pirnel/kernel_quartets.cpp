@@ -398,6 +398,34 @@ TEST(Quartets, ContractedQuartetsAreSumsOfTheirPrimitiveQuartets) {
     }
 }
 
+// The pairs of a side are kept from one quartet to the next while the side is the same;
+// a changed coefficient, exponent or centre under the same shell numbers is seen.
+TEST(Quartets, ASideIsFormedAfreshWhenTheBasisChanges) {
+    for (bool cartes : {false, true}) {
+        // the bra (s s) is the inner side of the first quartet, the outer of the second
+        for (const auto& s : {std::array{1, 2, 5, 3}, std::array{5, 3, 1, 2}}) {
+            contracted_basis(cartes);
+            const auto before = quartet(s[0], s[1], s[2], s[3]);
+            for (int i = BAS.IPRSH[1]; i < BAS.IPRSH[1] + BAS.NPRSH[1]; ++i) BAS.COEF[i] *= 2.0;
+            const auto twice = quartet(s[0], s[1], s[2], s[3]);
+            for (size_t i = 0; i < before.size(); ++i) ASSERT_NEAR(twice[i], 2 * before[i], 1e-14 * maxabs(before));
+
+            contracted_basis(cartes);
+            BAS.EXPN[BAS.IPRSH[2]] *= 1.5;
+            BAS.XYZ[1][0] += 0.25;
+            const auto moved = quartet(s[0], s[1], s[2], s[3]);
+            contracted_basis(cartes);  // new tables, and no side the kernels have seen
+            quartet(4, 4, 4, 4);
+            quartet(4, 3, 4, 3);
+            BAS.EXPN[BAS.IPRSH[2]] *= 1.5;
+            BAS.XYZ[1][0] += 0.25;
+            const auto fresh = quartet(s[0], s[1], s[2], s[3]);
+            for (size_t i = 0; i < fresh.size(); ++i) ASSERT_EQ(moved[i], fresh[i]) << s[0] << s[2] << " " << i;
+            EXPECT_GT(std::fabs(fresh[0] - before[0]), 1e-6 * maxabs(before));
+        }
+    }
+}
+
 TEST(Quartets, OneCentrePTimesSIsDiagonal) {
     setup({{0.3, -0.2, 0.1}}, {{1, 1, {{1.3, 0.5}, {0.4, 0.6}}}, {1, 0, {{0.8, 1.0}}}}, false);
     const auto v = quartet(1, 2, 1, 2);  // (p s|p s), 3 x 3
