@@ -484,15 +484,19 @@ void batch_boys(Batch& B, const InnerPairs& in, int n0, int n1, double sgn, int 
     }
 }
 
+// Four partial sums, so that the additions of long lists overlap.
 inline double dot(const double* __restrict a, const double* __restrict b, int n) {
-    double s0 = 0.0, s1 = 0.0;
+    if (n == 1) return a[0] * b[0];
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
     int i = 0;
-    for (; i + 1 < n; i += 2) {
+    for (; i + 3 < n; i += 4) {
         s0 += a[i] * b[i];
         s1 += a[i + 1] * b[i + 1];
+        s2 += a[i + 2] * b[i + 2];
+        s3 += a[i + 3] * b[i + 3];
     }
-    if (i < n) s0 += a[i] * b[i];
-    return s0 + s1;
+    for (; i < n; ++i) s0 += a[i] * b[i];
+    return (s0 + s2) + (s1 + s3);
 }
 
 // Inner expansion of the batch into XH of outer pair g, low orders: the Hermite tables of
