@@ -9,6 +9,11 @@
 // primitive pair, after the sum over the inner primitives. Which pair is inner is chosen
 // per quartet by operation count. A primitive pair whose Gaussian product factor is
 // exactly zero contributes exactly nothing and is passed over.
+//
+// The primitive quartets run in batches (outer pairs times inner pairs): geometry, Boys
+// values and their scaling are lists over the batch; up to total L = 4 the Hermite tables
+// are rows over the batch too, and the inner expansion is a dot product over the inner
+// pairs. The primitive pairs of a side are kept while the driver keeps its two shells.
 #include <cmath>
 #include <string>
 
