@@ -80,7 +80,7 @@ const HermitePlan& hermite_plan(int N) {
     constexpr int S = HBATCH_N + 1;
     int row[S][S][S][S];  // row of R^(n)(t,u,v)
     for (int n = 0; n <= N; ++n) row[n][0][0][0] = n;  // the Boys rows
-    int next = N + 1;
+    int next = HBATCH_N + 1;                            // the working rows
     for (int lev = 1; lev <= N; ++lev)
         for (int n = 0; n + lev <= N; ++n)
             for (int t = 0; t <= lev; ++t)
@@ -118,9 +118,10 @@ const HermitePlan& hermite_plan(int N) {
 void hermite_batch(const double* const* F, const double* X, const double* Y, const double* Z, int N, int nq,
                    const double** R) {
     const HermitePlan& P = hermite_plan(N);
-    const double* rows[HB_ROWS + HBATCH_N + 1];
+    static const double* rows[HB_ROWS];
+    if (!rows[HB_ROWS - 1])
+        for (int r = HBATCH_N + 1; r < HB_ROWS; ++r) rows[r] = HROW[r];
     for (int n = 0; n <= N; ++n) rows[n] = F[n];
-    for (int r = N + 1; r < HB_ROWS; ++r) rows[r] = HROW[r];
     const double* sep[3] = {X, Y, Z};
     for (int k = 0; k < P.nop; ++k) {
         const HermiteOp& o = P.op[k];
