@@ -1,6 +1,8 @@
 #pragma once
 // The reference molecules of tests/data: their reference.json values, and the symmetry
 // weight with which the AO integral file stores a canonical quadruple.
+#include <algorithm>
+#include <cmath>
 #include <regex>
 #include <sstream>
 #include <string>

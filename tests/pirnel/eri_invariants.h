@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/reference.h"
 #include "support/unfor_io.h"
 
 namespace eritest {
@@ -21,14 +22,6 @@ struct EriInvariants {
     bool canonical = true;  // every entry a canonical quadruple
     int maxindex = 0;
 };
-
-inline double weight(int i, int j, int k, int l) {
-    double w = 1.0;
-    if (i == j) w *= 0.5;
-    if (k == l) w *= 0.5;
-    if (i == k && j == l) w *= 0.5;
-    return w;
-}
 
 // Reads FILE04 of the current directory (its opening and closing lines go to 'log').
 inline EriInvariants file04_invariants(std::ostream& log) {
@@ -46,7 +39,7 @@ inline EriInvariants file04_invariants(std::ostream& log) {
             if (!(i >= 1 && i <= j && k <= l && (i < k || (i == k && j <= l)))) r.canonical = false;
             for (int x : {i, j, k, l})
                 if (x > r.maxindex) r.maxindex = x;
-            const double w = weight(i, j, k, l);
+            const double w = testing_common::symmetry_weight(i, j, k, l);
             const double x = v / w;
             fro2 += 8.0 * w * x * x;
             if (i == j && k == l) r.sum_iijj += (i == k ? 1.0 : 2.0) * x;
@@ -59,16 +52,9 @@ inline EriInvariants file04_invariants(std::ostream& log) {
     return r;
 }
 
-// A number of reference.json by its key (the first occurrence of "key":).
+// A number of the reference.json at path by its key.
 inline double json_number(const std::string& path, const std::string& key) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string text = s.str();
-    const size_t at = text.find("\"" + key + "\"");
-    if (at == std::string::npos) return NAN;
-    const size_t colon = text.find(':', at);
-    return std::stod(text.substr(colon + 1));
+    return testing_common::json_number(testing_common::read_file(path), key);
 }
 
 }  // namespace eritest

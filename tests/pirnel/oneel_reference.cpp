@@ -4,28 +4,15 @@
 #include <algorithm>
 #include <regex>
 
+#include "common/reference.h"
 #include "frame_fixture.h"
 #include "support/symeig.h"
 
 namespace pirtest {
 namespace {
 
-// The number after "key": in the text, searched from position from.
-double json_number(const std::string& t, const std::string& key, size_t from = 0) {
-    const size_t k = t.find("\"" + key + "\"", from);
-    EXPECT_NE(k, std::string::npos) << key;
-    const size_t c = t.find(':', k);
-    return std::stod(t.substr(c + 1));
-}
-
-std::vector<double> json_array(const std::string& t, const std::string& key) {
-    const size_t k = t.find("\"" + key + "\"");
-    const size_t b = t.find('[', k), e = t.find(']', b);
-    std::vector<double> v;
-    std::stringstream s(t.substr(b + 1, e - b - 1));
-    for (std::string item; std::getline(s, item, ',');) v.push_back(std::stod(item));
-    return v;
-}
+using testing_common::json_array;
+using testing_common::json_number;
 
 void expect_rel(double got, double want, const std::string& what) {
     EXPECT_NEAR(got, want, 1e-10 * std::fabs(want)) << what;
