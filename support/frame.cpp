@@ -24,15 +24,27 @@ void BANNER() {
     std::cout << rule_line() << '\n' << rule_line() << '\n';
 }
 
+namespace {
+
+// After the run: a listing that could not be written in full (disk full, closed output)
+// is an I/O failure, whatever the status of the run.
+int listing_checked(int status) {
+    std::cout.flush();
+    if (std::cout) return status;
+    std::cerr << " I/O ERROR: the listing on standard output could not be written in full\n";
+    return 2;
+}
+
+}  // namespace
+
 int run_program(void (*body)()) {
     try {
         body();
-        std::cout.flush();
-        return 0;
+        return listing_checked(0);
     } catch (const Stop& s) {
         std::cout.flush();
         if (!s.text().empty()) std::cerr << s.text() << '\n';
-        return 0;
+        return listing_checked(0);
     } catch (const IoError& e) {
         std::cout.flush();
         std::cerr << " I/O ERROR: " << e.what() << '\n';

@@ -13,7 +13,8 @@ const std::string& rule_line();
 
 // Runs a program body the way every main of the suite does: a Stop flushes standard
 // output, writes its text (when not empty) as one line to standard error and gives
-// status 0; an I/O failure writes its diagnostic and gives status 2.
+// status 0; an I/O failure, or a listing that could not be written, writes its
+// diagnostic and gives status 2.
 int run_program(void (*body)());
 
 // Keyword block of an options file: shared pieces of each program's options reader.

@@ -55,9 +55,11 @@ bool RecordFile::open_read(const std::string& path) {
     return true;
 }
 
-void RecordFile::close() {
-    if (fd_ >= 0) ::close(fd_);
+bool RecordFile::close() {
+    if (fd_ < 0) return true;
+    const bool ok = ::close(fd_) == 0 || errno == EINTR;
     fd_ = -1;
+    return ok;
 }
 
 // One record in one system call: the length, the parts, the length again.

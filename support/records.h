@@ -11,13 +11,14 @@ namespace support {
 class RecordFile {
 public:
     RecordFile() = default;
-    ~RecordFile() { close(); }
+    ~RecordFile() { (void)close(); }
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
     bool open_write(const std::string& path);  // created or replaced
     bool open_read(const std::string& path);   // existing file
-    void close();
+    // False when the system reports that data written could not be kept.
+    bool close();
     bool is_open() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
 

@@ -51,8 +51,13 @@ void TextReader::fail(const std::string& what) const {
 
 void TextReader::start_read() {
     if (in_ == nullptr) io_error("read from a file that is not open");
+    next_line_of_read();
+}
+
+void TextReader::next_line_of_read() {
     if (!getline(line_)) {
         ++line_no_;
+        if (read_error()) fail("the file cannot be read");
         fail("end of file reached, a value was expected");
     }
     pos_ = 0;
@@ -65,11 +70,7 @@ std::string_view TextReader::next_token() {
     for (;;) {
         while (pos_ < line_.size() && is_sep(line_[pos_])) ++pos_;
         if (pos_ < line_.size()) break;
-        if (!getline(line_)) {
-            ++line_no_;
-            fail("end of file reached, a value was expected");
-        }
-        pos_ = 0;
+        next_line_of_read();
     }
     size_t start = pos_;
     while (pos_ < line_.size() && !is_sep(line_[pos_])) ++pos_;
@@ -77,7 +78,8 @@ std::string_view TextReader::next_token() {
 }
 
 bool parse_int(std::string_view t, long long& value) {
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    // from_chars takes no plus sign: drop a leading one, but "+-5" stays malformed
+    if (t.size() > 1 && t[0] == '+' && t[1] != '-') t.remove_prefix(1);
     if (t.empty()) return false;
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
     return ec == std::errc() && p == t.data() + t.size();

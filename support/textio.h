@@ -31,8 +31,10 @@ public:
     const std::string& name() const { return name_; }
     int line_number() const { return line_no_; }
 
-    // The next whole line (without its newline); false at end of file.
+    // The next whole line (without its newline); false at end of file or on a read error.
     bool getline(std::string& line);
+    // True once reading has failed for another reason than the end of the file.
+    bool read_error() const { return in_ != nullptr && in_->bad(); }
 
     // One free-format read into any mix of int&, long long&, double&, std::span<int>,
     // std::span<double>.
@@ -56,6 +58,7 @@ public:
 
 private:
     void start_read();
+    void next_line_of_read();
     std::string_view next_token();
     void get(int& v);
     void get(long long& v);

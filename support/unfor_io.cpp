@@ -116,6 +116,7 @@ void close(Channel& c, int mode) {
         b.BIDX4[last] = b.NINBUF;
         b.BVAL[last] = END_MARK;
         flush_full(c);
+        if (!c.file.close()) io_error("cannot complete integral file " + c.file.path());
     }
     c.file.close();
     std::cout << '\n';

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <iostream>
 #include <sstream>
 
@@ -64,4 +65,35 @@ TEST(RunReports, TimingModeFourPrintsClosingLines) {
     EXPECT_EQ(out.str(), checkpoint_line(" ALL", 3725.5) + "\n\n" + total_cputime_line(3725.5) + "\n");
     double a = TIMING(1), b = TIMING(1);
     EXPECT_LE(a, b);
+}
+
+// The clock's date and time as the run stamp prints them: the day blank-padded, the
+// month as a number from 01, the year in two digits; the stamp is five lines.
+TEST(RunReports, DateFromTheClockAndStampLines) {
+    std::string date, time, expected_date, expected_time;
+    for (int attempt = 0; attempt < 3; ++attempt) {  // the clock may tick in between
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char d[16], t[16];
+        std::strftime(d, sizeof d, "%e.%m.%y", &local);
+        std::strftime(t, sizeof t, "%H:%M:%S", &local);
+        expected_date = d;
+        expected_time = t;
+        DATFMT(date, time);
+        if (time == expected_time) break;
+    }
+    EXPECT_EQ(date, expected_date);
+    EXPECT_EQ(time, expected_time);
+
+    std::ostringstream out;
+    auto* saved = std::cout.rdbuf(out.rdbuf());
+    STAMP("  PIRNEL", 2);
+    std::cout.rdbuf(saved);
+    const std::string s = out.str();
+    const std::string head = "\n\n Finished PIRNEL;  date: ";
+    ASSERT_EQ(s.size(), head.size() + 8 + 7 + 8 + 3);
+    EXPECT_EQ(s.substr(0, head.size()), head);
+    EXPECT_EQ(s.substr(head.size() + 8, 7), " time: ");
+    EXPECT_EQ(s.substr(s.size() - 3), "\n\n\n");
 }

@@ -33,6 +33,7 @@ TEST(FreeFormatReader, MalformedOrMissingItemNamesFileAndLine) {
         {"1 2\nx3\n", "standard input, line 2: \"x3\" is not an integer"},
         {"1 2\n", "standard input, line 2: end of file"},
         {"1 2\n3.5\n", "\"3.5\" is not an integer"},
+        {"1 2\n+-5\n", "\"+-5\" is not an integer"},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);
@@ -50,6 +51,9 @@ TEST(FreeFormatReader, MalformedOrMissingItemNamesFileAndLine) {
         double x;
         EXPECT_FALSE(parse_real(bad, x)) << bad;
     }
+    long long plus = 0;
+    EXPECT_TRUE(parse_int("+5", plus));
+    EXPECT_EQ(plus, 5);
     std::istringstream in("7\nbad\n");
     TextReader r(in, "t");
     int k = 0;
@@ -57,4 +61,14 @@ TEST(FreeFormatReader, MalformedOrMissingItemNamesFileAndLine) {
     EXPECT_FALSE(r.try_read(k));
     EXPECT_FALSE(r.try_read(k));
     EXPECT_THROW(TextReader().open_or_fail("no/such/file"), IoError);
+
+    // A file that opens but cannot be read is not taken for an empty one.
+    TextReader dir;
+    ASSERT_TRUE(dir.open("/"));
+    try {
+        dir.read(k);
+        ADD_FAILURE() << "a directory was read";
+    } catch (const IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot be read"), std::string::npos) << e.what();
+    }
 }

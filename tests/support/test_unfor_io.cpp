@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "support/records.h"
 #include "support/stop.h"
@@ -179,6 +180,7 @@ TEST_F(IntegralFile, ListingLinesAndSecondSet) {
               "\n  OPENED UNIT           53  FOR UNFORMATTED WRITING \n"
               "  THE BUFFER LENGTH IS         4096\n\n"
               "\n  CLOSED UNIT           53\n\n");
+    listing_.str("");
     WOPEN2(53, 2);
     bool iend = false;
     WREAD2(iend);
@@ -186,6 +188,64 @@ TEST_F(IntegralFile, ListingLinesAndSecondSet) {
     EXPECT_EQ(WBUF2.NINBUF, 1);
     EXPECT_EQ(WBUF2.BVAL[0], 0.5);
     WCLOS2(2);
+    EXPECT_EQ(listing_.str(),
+              "\n  OPENED UNIT           53  FOR UNFORMATTED READING \n"
+              "  WE FOUND A BUFFER LENGTH OF         4096\n\n"
+              "\n  CLOSED UNIT           53\n\n");
+}
+
+// Records that do not hold what the header and the frame promise stop the reader,
+// rather than hand out entries beyond the buffer.
+TEST_F(IntegralFile, DamagedRecordsStopTheReader) {
+    const long end_count = 12 + 4 + 49152 + 4095 * 4;  // fourth index of the marker slot
+    struct Case {
+        const char* name;
+        long offset;  // from the end of the file when negative
+        std::int32_t value;
+    } cases[] = {
+        {"end count beyond the record", end_count, 4096},
+        {"negative end count", end_count, -1},
+        {"trailing length differs", -4, 98305},
+        {"header shorter than the records", 4, 2048},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_entries(21, 3);
+        {
+            std::fstream f("FILE21", std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(c.offset >= 0 ? c.offset : static_cast<long>(fs::file_size("FILE21")) + c.offset);
+            f.write(reinterpret_cast<const char*>(&c.value), 4);
+        }
+        listing_.str("");
+        WOPEN(21, 2);
+        EXPECT_EQ(stop_text([] { bool e; WREAD(e); }), "STOP IN WREAD");
+        EXPECT_NE(listing_.str().find("  READ ERROR UNIT           21\n"), std::string::npos);
+        WCLOS(2);
+    }
+}
+
+// A header that cannot be read, or holds no usable length, ends the run as an I/O failure.
+TEST_F(IntegralFile, UnusableHeaderIsAnIoFailure) {
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> header;
+    } cases[] = {
+        {"zero length", {0}},
+        {"negative length", {-4096}},
+        {"header record of two integers", {4096, 4096}},
+        {"empty header record", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            RecordFile f;
+            ASSERT_TRUE(f.open_write("FILE14"));
+            ASSERT_TRUE(f.write({bytes_of(c.header.data(), c.header.size())}));
+        }
+        EXPECT_THROW(WOPEN(14, 2), IoError);
+    }
+    std::ofstream("FILE15");  // no record at all
+    EXPECT_THROW(WOPEN(15, 2), IoError);
 }
 
 }  // namespace
