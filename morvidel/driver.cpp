@@ -1,7 +1,6 @@
 // The generator's main program and its keyword block.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include "morvidel/morvidel.h"
 #include "support/format.h"
 #include "support/frame.h"
+#include "support/options.h"
 #include "support/reports.h"
 #include "support/stop.h"
 
@@ -138,33 +138,37 @@ void RDKEYW() {
     reset_options();
     MOL.CHARGE = 0;
 
-    std::ifstream file("INPUT.MRV");
-    if (!file.is_open()) {
+    support::OptionsFile file;
+    if (!file.open("INPUT.MRV")) {
         std::cout << " NO FILE <INPUT.MRV>, USING THE DEFAULT VALUES\n";
         return;
     }
-    support::TextReader in(file, "INPUT.MRV");
-    std::string line;
-    auto next_line = [&]() {
-        if (in.getline(line)) return true;
-        if (file.bad()) support::stop(" ERROR IN INPUT");
+    std::string key;
+    auto next_line = [&](size_t width) {
+        switch (file.next(width, key)) {
+        case support::OptionsFile::Next::LINE:
+            return true;
+        case support::OptionsFile::Next::READ_ERROR:
+            file.close();
+            support::stop(" ERROR IN INPUT");
+        case support::OptionsFile::Next::END_OF_FILE:
+            break;
+        }
         std::cout << " NO BLOCK *INP ... *END FOUND ON FILE, taking default values \n";
         return false;
     };
 
     // Search for the start of the block.
     for (;;) {
-        if (!next_line()) return;
-        std::string key = support::columns(line, 4);
+        if (!next_line(4)) return;
         if (key == "*INP") break;
         if (key == "*END") return;
     }
     // The block, one keyword per line.
     for (;;) {
-        if (!next_line()) return;
-        if (support::columns(line, 4) == "*END") return;
-        std::string key = support::columns(line, 6);
-        if (!apply_keyword(key, in))
+        if (!next_line(6)) return;
+        if (key.compare(0, 4, "*END") == 0) return;
+        if (!apply_keyword(key, file.values()))
             support::option_list_stop("*INP", KEYWORDS, true);
     }
 }

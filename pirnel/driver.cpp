@@ -8,6 +8,7 @@
 #include "pirnel/pirnel.h"
 #include "support/format.h"
 #include "support/frame.h"
+#include "support/options.h"
 #include "support/reports.h"
 #include "support/stop.h"
 #include "support/textio.h"
@@ -34,45 +35,43 @@ struct ShellTooHigh {
 void RDINP() {
     OPT = Options{};
 
-    std::ifstream file("INPUT.PIR");
-    if (!file.is_open()) {
+    support::OptionsFile file;
+    if (!file.open("INPUT.PIR")) {
         print_line(" NO FILE <INPUT.PIR>, USING THE DEFAULT VALUES");
         return;
     }
-    support::TextReader in(file, "INPUT.PIR");
-    std::string line;
-    // getline fails at the end of the file or on a read error; only the latter stops
-    auto read_error = [&] { return file.bad(); };
+    using Next = support::OptionsFile::Next;
+    std::string key;
 
     for (;;) {
-        if (!in.getline(line)) {
-            if (read_error()) {
-                in.close();
-                support::stop(" ERROR IN INPUT");
-            }
+        const Next n = file.next(4, key);
+        if (n == Next::READ_ERROR) {
+            file.close();
+            support::stop(" ERROR IN INPUT");
+        }
+        if (n == Next::END_OF_FILE) {
             print_line(" NO KEYWORD <*PIR>, USING THE DEFAULT VALUES");
             return;
         }
-        if (support::columns(line, 4) == "*PIR") break;
+        if (key == "*PIR") break;
     }
 
     for (;;) {
-        if (!in.getline(line)) {
-            const bool bad = read_error();
-            in.close();
-            if (bad) support::stop(" ERROR IN INPUT");
+        const Next n = file.next(6, key);
+        if (n != Next::LINE) {
+            file.close();
+            if (n == Next::READ_ERROR) support::stop(" ERROR IN INPUT");
             print_line(" YOU SHOULD TERMINATE THE BLOCK <*PIR> BY <*END> ");
             return;
         }
-        const std::string key = support::columns(line, 6);
         if (key.compare(0, 4, "*END") == 0) {
-            in.close();
+            file.close();
             return;
         }
         if (key == "NOMONO") {
             OPT.MONO = false;
         } else if (key == "THRESH") {
-            in.read(OPT.THRESH);
+            file.values().read(OPT.THRESH);
         } else if (key == "FORMAT") {
             OPT.FMTOUT = true;
         } else if (key == "NOBIEL") {
