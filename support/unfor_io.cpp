@@ -1,5 +1,7 @@
 #include "support/unfor_io.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -32,6 +34,14 @@ std::string file_name(int unit) {
     return name;
 }
 
+// The diagnostic of a failed open, write or close: unit, file and the system's reason.
+[[noreturn]] void file_failure(const WBufBlock& b, const std::string& name, const std::string& what,
+                               bool with_errno = true) {
+    std::string text = "unit " + std::to_string(b.IUNIT) + ", file " + name + ": " + what;
+    if (with_errno && errno != 0) text += std::string(": ") + std::strerror(errno);
+    io_error(text);
+}
+
 bool write_buffer(Channel& c) {
     WBufBlock& b = c.buf;
     return c.file.write({bytes_of(b.BIDX1, NWBUF), bytes_of(b.BIDX2, NWBUF), bytes_of(b.BIDX3, NWBUF),
@@ -39,7 +49,8 @@ bool write_buffer(Channel& c) {
 }
 
 void flush_full(Channel& c) {
-    if (!write_buffer(c)) io_error("cannot write integral file " + c.file.path() + " (disk full?)");
+    errno = 0;
+    if (!write_buffer(c)) file_failure(c.buf, c.file.path(), "a record cannot be written");
 }
 
 void open(Channel& c, int unit, int mode) {
@@ -55,24 +66,27 @@ void open(Channel& c, int unit, int mode) {
     const std::string name = file_name(unit);
     std::cout << '\n';
     if (mode == 1) {
-        if (!c.file.open_write(name)) io_error("cannot create integral file " + name);
+        errno = 0;
+        if (!c.file.open_write(name)) file_failure(b, name, "cannot be created");
         write_free(std::cout, {" OPENED UNIT ", unit, " FOR UNFORMATTED WRITING "});
         write_free(std::cout, {" THE BUFFER LENGTH IS ", NWBUF});
         const std::int32_t len = NWBUF;
-        if (!c.file.write({bytes_of(&len, 1)})) io_error("cannot write integral file " + name);
+        errno = 0;
+        if (!c.file.write({bytes_of(&len, 1)})) file_failure(b, name, "the header cannot be written");
     } else if (mode == 2) {
-        if (!c.file.open_read(name)) io_error("cannot open integral file " + name + ": no such file");
+        errno = 0;
+        if (!c.file.open_read(name)) file_failure(b, name, "cannot be opened for reading");
         write_free(std::cout, {" OPENED UNIT ", unit, " FOR UNFORMATTED READING "});
         std::int32_t len = 0;
         if (!c.file.read({bytes_of(&len, 1)}))
-            io_error("integral file " + name + ": the header record cannot be read");
+            file_failure(b, name, "the header record cannot be read", false);
         b.LBUF = len;
         write_free(std::cout, {" WE FOUND A BUFFER LENGTH OF ", b.LBUF});
         if (b.LBUF != NWBUF) {
             write_free(std::cout, {" THIS CORRESPONDS NOT TO OUR ACTUAL BUFFER LENGTH OF ", NWBUF});
             if (b.LBUF > NWBUF) stop(" WE CANNOT HOLD THE BUFFERS IN MEMORY");
             if (b.LBUF < 1)
-                io_error("integral file " + name + ": the header holds no usable buffer length");
+                file_failure(b, name, "the header holds no usable buffer length", false);
             write_free(std::cout, {" BUT WE TRY OUR BEST ...."});
         }
     } else {
@@ -116,7 +130,8 @@ void close(Channel& c, int mode) {
         b.BIDX4[last] = b.NINBUF;
         b.BVAL[last] = END_MARK;
         flush_full(c);
-        if (!c.file.close()) io_error("cannot complete integral file " + c.file.path());
+        errno = 0;
+        if (!c.file.close()) file_failure(b, c.file.path(), "the file cannot be completed");
     }
     c.file.close();
     std::cout << '\n';

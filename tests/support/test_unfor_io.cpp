@@ -169,7 +169,14 @@ TEST_F(IntegralFile, RefusedUnitsAndModes) {
     for (const Case& c : cases) EXPECT_EQ(stop_text(c.call), c.text);
     EXPECT_NE(stop_text([] { WOPEN(-3, 1); }).find("-3"), std::string::npos);
     EXPECT_FALSE(fs::exists("FILE-3"));
-    EXPECT_THROW(WOPEN(8, 2), IoError);  // FILE08 does not exist
+    try {
+        WOPEN(8, 2);  // FILE08 does not exist
+        ADD_FAILURE() << "a missing file was opened";
+    } catch (const IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("unit 8, file FILE08: cannot be opened for reading: "),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST_F(IntegralFile, ListingLinesAndSecondSet) {
