@@ -1,0 +1,178 @@
+// Pair layouts and the primitive pairs of a side of a shell quartet with their Hermite
+// expansion coefficients. The expansion of a primitive pair (the transfer recursion in
+// closed form) depends only on that pair, so it is formed once per primitive pair; the
+// pairs of a side are kept while the driver keeps its two shells.
+#include "pirnel/quartet_common.h"
+
+namespace pirnel::detail {
+
+namespace {
+
+constexpr int all_terms() {
+    int n = 0;
+    for (int l1 = 0; l1 <= LQ; ++l1)
+        for (int l2 = 0; l2 <= LQ; ++l2) n += pair_terms(l1, l2);
+    return n;
+}
+
+Term TERMPOOL[all_terms()];
+int OFFPOOL[all_terms()];
+int COMPPOOL[all_terms()];
+int TERMUSED = 0;
+
+double EP[3][NE];  // expansion of one primitive pair
+
+bool same_side(const SideKey& k, const Side& s, int chunk, double factor) {
+    if (!k.valid || k.l1 != s.l1 || k.l2 != s.l2 || k.ip1 != s.ip1 || k.np1 != s.np1 || k.ip2 != s.ip2 ||
+        k.np2 != s.np2 || k.ket != s.ket || k.chunk != chunk || k.factor != factor)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (k.A[i] != s.A[i] || k.B[i] != s.B[i]) return false;
+    for (int i = 0; i < s.np1; ++i)
+        if (k.ex[i] != BAS.EXPN[s.ip1 + i] || k.co[i] != BAS.COEF[s.ip1 + i]) return false;
+    for (int i = 0; i < s.np2; ++i)
+        if (k.ex[s.np1 + i] != BAS.EXPN[s.ip2 + i] || k.co[s.np1 + i] != BAS.COEF[s.ip2 + i]) return false;
+    return true;
+}
+
+void set_key(SideKey& k, const Side& s, int chunk, double factor) {
+    k.valid = s.np1 + s.np2 <= KEYPRIM;
+    if (!k.valid) return;
+    k.l1 = s.l1, k.l2 = s.l2, k.ip1 = s.ip1, k.np1 = s.np1, k.ip2 = s.ip2, k.np2 = s.np2;
+    k.ket = s.ket, k.chunk = chunk, k.factor = factor;
+    for (int i = 0; i < 3; ++i) k.A[i] = s.A[i], k.B[i] = s.B[i];
+    for (int i = 0; i < s.np1; ++i) k.ex[i] = BAS.EXPN[s.ip1 + i], k.co[i] = BAS.COEF[s.ip1 + i];
+    for (int i = 0; i < s.np2; ++i) k.ex[s.np1 + i] = BAS.EXPN[s.ip2 + i], k.co[s.np1 + i] = BAS.COEF[s.ip2 + i];
+}
+
+}  // namespace
+
+PairLayout LAYOUT[LQ + 1][LQ + 1];
+InnerPairs INNER;
+OuterPairs OUTER;
+
+void build_layout(int l1, int l2) {
+    PairLayout& L = LAYOUT[l1][l2];
+    const int n = l1 + l2;
+    L.nc1 = ncart(l1);
+    L.nc2 = ncart(l2);
+    L.ncomp = L.nc1 * L.nc2;
+    L.nh = nherm(n);
+    L.term = TERMPOOL + TERMUSED;
+    L.off = OFFPOOL + TERMUSED;
+    L.comp = COMPPOOL + TERMUSED;
+    for (int t = 0, h = 0; t <= n; ++t)
+        for (int u = 0; u <= n - t; ++u)
+            for (int v = 0; v <= n - t - u; ++v) {
+                L.hkey[h] = n <= HBATCH_N ? t * KEY2 + u * KEY1 + v : 0;
+                L.hoff[h++] = t * HS2 + u * HS + v;
+            }
+    int k = 0, m = 0;
+    for (int ax = 0; ax <= l1; ++ax)
+        for (int ay = 0; ay <= l1 - ax; ++ay) {
+            const int az = l1 - ax - ay;
+            for (int bx = 0; bx <= l2; ++bx)
+                for (int by = 0; by <= l2 - bx; ++by) {
+                    const int bz = l2 - bx - by;
+                    L.first[k++] = m;
+                    for (int t = 0; t <= ax + bx; ++t)
+                        for (int u = 0; u <= ay + by; ++u)
+                            for (int v = 0; v <= az + bz; ++v) {
+                                Term& e = L.term[m++];
+                                e.ex = (ax * (LQ + 1) + bx) * NT1 + t;
+                                e.ey = (ay * (LQ + 1) + by) * NT1 + u;
+                                e.ez = (az * (LQ + 1) + bz) * NT1 + v;
+                                e.off = t * HS2 + u * HS + v;
+                                L.off[m - 1] = e.off;
+                                L.comp[m - 1] = k - 1;
+                                e.h = hermite_position(t, u, v, n);
+                                e.key = n <= HBATCH_N ? t * KEY2 + u * KEY1 + v : 0;
+                                e.sign = ((t + u + v) % 2) ? -1.0 : 1.0;
+                            }
+                }
+        }
+    L.first[k] = m;
+    L.nterm = m;
+    TERMUSED += m;
+    L.built = true;
+}
+
+// E(i+1,j,t) = E(i,j,t-1)/(2p) + X_PA E(i,j,t) + (t+1) E(i,j,t+1), likewise for j with X_PB.
+void expansion(const Side& s, const PrimPair& q, double E[3][NE]) {
+    const double h = 0.5 / q.p;
+    const double mu = q.a * q.b / q.p;
+    const int l1 = s.l1, l2 = s.l2;
+    for (int d = 0; d < 3; ++d) {
+        double* e = E[d];
+        const double xpa = -(mu / q.a) * s.AB[d];
+        const double xpb = (mu / q.b) * s.AB[d];
+        auto at = [](int i, int j) { return (i * (LQ + 1) + j) * NT1; };
+        e[at(0, 0)] = 1.0;
+        for (int i = 0; i < l1; ++i) {
+            const double* f = e + at(i, 0);
+            double* g = e + at(i + 1, 0);
+            for (int t = 0; t <= i + 1; ++t) {
+                double x = 0.0;
+                if (t > 0) x += h * f[t - 1];
+                if (t <= i) x += xpa * f[t];
+                if (t + 1 <= i) x += (t + 1) * f[t + 1];
+                g[t] = x;
+            }
+        }
+        for (int j = 0; j < l2; ++j)
+            for (int i = 0; i <= l1; ++i) {
+                const double* f = e + at(i, j);
+                double* g = e + at(i, j + 1);
+                const int n = i + j;
+                for (int t = 0; t <= n + 1; ++t) {
+                    double x = 0.0;
+                    if (t > 0) x += h * f[t - 1];
+                    if (t <= n) x += xpb * f[t];
+                    if (t + 1 <= n) x += (t + 1) * f[t + 1];
+                    g[t] = x;
+                }
+            }
+    }
+}
+
+void inner_pairs(const Side& si, const PairLayout& Li, int chunk, int stride) {
+    InnerPairs& in = INNER;
+    if (same_side(in.key, si, chunk, stride)) return;
+    double tc[MAXTERM];
+    const int ni = si.np1 * si.np2;
+    in.n = 0;
+    in.stride = stride;
+    for (int ij = chunk; ij < ni && ij < chunk + stride; ++ij) {
+        const int i = si.ip1 + ij / si.np2, j = si.ip2 + ij % si.np2;
+        PrimPair q;
+        if (!prim_pair(si, i, j, q)) continue;
+        const int n = in.n++;
+        in.p[n] = q.p;
+        in.c[n] = q.c / q.p;
+        in.Px[n] = q.P[0];
+        in.Py[n] = q.P[1];
+        in.Pz[n] = q.P[2];
+        expansion(si, q, EP);
+        term_coefficients(Li, si.ket, 1.0, EP, tc);
+        for (int m = 0; m < Li.nterm; ++m) in.coef[m * stride + n] = tc[m];
+    }
+    set_key(in.key, si, chunk, stride);
+}
+
+void outer_pairs(const Side& so, const PairLayout& Lo, double twopi52) {
+    OuterPairs& out = OUTER;
+    if (same_side(out.key, so, 0, twopi52)) return;
+    out.n = 0;
+    for (int i = so.ip1; i < so.ip1 + so.np1; ++i)
+        for (int j = so.ip2; j < so.ip2 + so.np2; ++j) {
+            PrimPair& o = out.pr[out.n];
+            if (!prim_pair(so, i, j, o)) continue;
+            out.ofac[out.n] = twopi52 * o.c / o.p;
+            expansion(so, o, EP);
+            term_coefficients(Lo, so.ket, 1.0, EP, out.coef + out.n * Lo.nterm);
+            ++out.n;
+        }
+    set_key(out.key, so, 0, twopi52);
+}
+
+}  // namespace pirnel::detail
