@@ -244,7 +244,8 @@ void scf(int maxit) {
     if (!converged)
         fail("SCF not converged in " + std::to_string(maxit) + " iterations: last energy change " +
              support::free_line({change}) + ", largest element of FDS - SDF" +
-             support::free_line({errmax}) + " (needed below 1E-10 and 1E-08)");
+             support::free_line({errmax}) + " (needed below" + support::free_line({ECONV}) +
+             " and" + support::free_line({CCONV}) + ")");
 
     // The orbitals of the converged Fock matrix, and the Fock matrix and energies of
     // exactly those orbitals.
