@@ -159,10 +159,7 @@ void write_script(const char* name, const char* const* lines) {
 void MKDALT(int& unit) {
     (void)unit;  // every file gets a stream of its own
     std::ostream& lst = std::cout;
-    support::write_free(lst, {});
-    support::write_free(lst, {"   DALTON INPUT GENERATOR "});
-    support::write_free(lst, {" =========================== "});
-    support::write_free(lst, {});
+    package_heading("   DALTON INPUT GENERATOR ", 1);
     support::write_free(lst, {" LLMAX ", MOL.LLMAX});
     support::write_free(lst, {" NATOM", MOL.NATOM});
 

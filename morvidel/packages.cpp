@@ -14,6 +14,13 @@
 
 namespace morvidel {
 
+void package_heading(const char* title, int blank_lines) {
+    support::write_free(std::cout, {});
+    support::write_free(std::cout, {title});
+    support::write_free(std::cout, {" =========================== "});
+    for (int k = 0; k < blank_lines; ++k) support::write_free(std::cout, {});
+}
+
 void open_output(std::ofstream& out, const std::string& name) {
     out.open(name, std::ios::out | std::ios::trunc);
     if (!out.is_open()) support::io_error("cannot create file " + name);
@@ -69,13 +76,7 @@ constexpr int MOLPRO_MAXFIELD = 99;
 
 void MKGAMS(int& unit) {
     (void)unit;  // every file gets a stream of its own
-    std::ostream& lst = std::cout;
-    write_free(lst, {});
-    write_free(lst, {"   GAMESS INPUT GENERATOR "});
-    write_free(lst, {" =========================== "});
-    write_free(lst, {});
-    write_free(lst, {});
-    write_free(lst, {});
+    package_heading("   GAMESS INPUT GENERATOR ", 3);
     for (int i = 1; i <= MOL.NATOM; ++i) MOL.ELMARK[MOL.IZ[i]] = 0;
 
     write_package_file("GAMESS.inp", [](std::ofstream& out) {
@@ -126,11 +127,7 @@ void MKGAMS(int& unit) {
 void MKMOLP(int& unit) {
     (void)unit;
     std::ostream& lst = std::cout;
-    write_free(lst, {});
-    write_free(lst, {"   MOLPRO INPUT GENERATOR "});
-    write_free(lst, {" =========================== "});
-    write_free(lst, {});
-    write_free(lst, {});
+    package_heading("   MOLPRO INPUT GENERATOR ", 2);
     if (OPT.EXTDFT) {
         write_free(lst, {" preparing input for the external DFT TESSO/MOLPRO "});
         write_free(lst, {" default functional: LDA "});
@@ -244,12 +241,7 @@ void MKMOLP(int& unit) {
 
 void MKGAUS(int& unit) {
     (void)unit;
-    std::ostream& lst = std::cout;
-    write_free(lst, {});
-    write_free(lst, {"   GAUSSIAN INPUT GENERATOR  "});
-    write_free(lst, {" =========================== "});
-    write_free(lst, {});
-    write_free(lst, {});
+    package_heading("   GAUSSIAN INPUT GENERATOR  ", 2);
 
     write_package_file("Gaussian.inp", [](std::ofstream& out) {
         out << "$ RunGauss\n";

@@ -9,6 +9,10 @@
 
 namespace morvidel {
 
+// The heading of a package generator in the listing: an empty line, the title, the
+// underline of "=", then the given number of empty lines.
+void package_heading(const char* title, int blank_lines);
+
 // Creates (or replaces) a text file; an I/O failure naming the file when it cannot.
 void open_output(std::ofstream& out, const std::string& name);
 // Flushes and closes a file opened by open_output; when the data did not reach it, the
