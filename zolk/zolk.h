@@ -1,0 +1,89 @@
+#pragma once
+// Routines and shared run data of the transformation program. Matrices are 200 x 200
+// doubles stored by columns, 1-based; only the leading NBAS x NBAS block is used.
+#include <string_view>
+
+#include "support/matrix.h"
+#include "support/param.h"
+#include "zolk/index.h"
+
+namespace zolk {
+
+using support::Matrix;
+using support::NBASM;
+using support::NATMX;
+
+// Positions of the main work buffer H0.
+inline constexpr int NBUL2 = 3600000;
+
+// The run data every routine of the program reads: sizes, thresholds, options, the
+// orbitals and the one-electron matrices, the energies and the main buffer.
+struct RunData {
+    int NBAS = 0;   // basis functions = MOs
+    int NOCC = 0;   // doubly occupied MOs, 1..NOCC
+
+    double THRE1 = 1.0e-10;  // AO integrals read from FILE04 (dropped below)
+    double THRE2 = 1.0e-10;  // half-transformed integrals of the disk-sorted path
+    double THRE3 = 1.0e-10;  // MO integrals written; 0 under ALL
+
+    // One flag per keyword of the *ZOL block.
+    bool NORM = true;     // NONORM clears: normalise the MOs
+    bool INFORM = false;  // only printed
+    bool OUTFOR = false;  // dump FILE53 and FOCK.MO as text at the end
+    bool DIAGFO = false;  // only printed
+    bool MONO = true;     // NOMONO clears: one-electron step
+    bool BIEL = true;     // NOBIEL clears: two-electron step
+    bool DIRECT = false;  // direct algorithm instead of the disk sort
+    bool ALL = false;     // every MO integral, zeros included
+    bool OVOV = false;    // only couples whose first MO is occupied
+    bool DELETE = false;  // stops
+    bool FREEZE = false;  // stops
+
+    Matrix CMO;   // CMO(k,i): coefficient of basis function k in MO i
+    Matrix SMAT;  // AO overlap, then CMO^T S CMO; later the MO overlap
+    Matrix FMO;   // AO Fock matrix, then the MO Fock matrix
+    Matrix HMO;   // MO core Hamiltonian
+    double ORBEN[NBASM] = {};  // ORBEN[i-1] = FMO(i,i)
+
+    double E0 = 0.0, E1 = 0.0, E2 = 0.0;  // nuclear repulsion, one- and two-electron SCF energy read
+    double E1MO = 0.0;   // recalculated one-electron energy
+    double E2MO = 0.0;   // recalculated two-electron energy
+    double NHALF = 0.0;  // half-transformed integrals read by the disk-sorted second half
+    // AO integrals kept from FILE04 (read minus rejected), counted once whatever the
+    // number of passes; the statistics file each of them under both of its couples.
+    double NKEPT = 0.0;
+
+    double H0[NBUL2];  // main work buffer of the two-electron paths
+};
+
+extern RunData RUN;
+// Scratch matrix holding one AO matrix or triangle at a time (both two-electron paths).
+extern Matrix W;
+
+// Sets every field of RUN to its starting value (H0 to zero).
+void reset_run();
+
+// driver and options
+void MAIN();
+void RDINP();
+int IMAP(int A, int B);
+
+// matrix transformations and one-electron MO files
+void TRANSF(Matrix& A, const Matrix& X, int N);
+void TRANS(Matrix& A, const Matrix& X, int NMO, int NAO);
+void AOTOMO(std::string_view NAME, const Matrix& X, Matrix& A, int N);
+void PFUNC(const Matrix& A, int NCOL, int NROW);
+int IPOS(int I, int J, int K, int L, int N);
+
+// two-electron paths: direct (in core or through DAFILE.TMP) and disk-sorted
+void TRANSDA();
+void TRFCOR();
+void TRANSBI();
+
+// text dumps of FILE53 and the MO Fock matrix
+void READ53(int IUNIT);
+
+// canonical orbitals of a Fock-type block (not called by the program)
+void GENCAN(const Matrix& F, Matrix& X, double* E, int N, int M);
+
+}  // namespace zolk
