@@ -114,6 +114,20 @@ bool parse_real(std::string_view t, double& value) {
     return end == buf + n && std::abs(value) != HUGE_VAL;
 }
 
+bool TextReader::more(int& v) {
+    size_t p = pos_;
+    while (p < line_.size() && is_sep(line_[p])) ++p;
+    size_t q = p;
+    while (q < line_.size() && !is_sep(line_[q])) ++q;
+    long long w = 0;
+    if (p == q || !parse_int(std::string_view(line_).substr(p, q - p), w) || w < INT32_MIN ||
+        w > INT32_MAX)
+        return false;
+    pos_ = q;
+    v = static_cast<int>(w);
+    return true;
+}
+
 void TextReader::get(long long& v) {
     std::string_view t = next_token();
     if (!parse_int(t, v)) fail("\"" + std::string(t) + "\" is not an integer");

@@ -54,6 +54,10 @@ public:
         }
     }
 
+    // After a read: one more integer from the rest of the last line it took; false
+    // (nothing consumed) when that line holds no further item or it is no integer.
+    bool more(int& v);
+
     [[noreturn]] void fail(const std::string& what) const;
 
 private:

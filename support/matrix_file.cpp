@@ -1,0 +1,62 @@
+#include "support/matrix_file.h"
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/format.h"
+
+namespace support {
+
+void write_matline(std::ostream& out, int i, int j, double x) {
+    write_format(out, "(2I5,F22.12)", {i, j, x});
+}
+
+bool read_matline(TextReader& in, int& i, int& j, double& x) {
+    return in.try_read(i, j, x) && std::isfinite(x);
+}
+
+namespace {
+
+bool blank(const std::string& line) {
+    return line.find_first_not_of(" \t,\r") == std::string::npos;
+}
+
+}  // namespace
+
+void read_matrix_file(TextReader& in, int nbas, Matrix& m) {
+    for (int j = 1; j <= nbas; ++j)
+        for (int i = 1; i <= nbas; ++i) m(i, j) = 0.0;
+    std::vector<char> diagonal(static_cast<size_t>(nbas) + 1, 0);
+    long long count = 0;
+    std::string line;
+    while (in.getline(line)) {
+        if (blank(line)) continue;
+        std::istringstream text(line);
+        TextReader one(text, in.name());
+        int i = 0, j = 0;
+        double x = 0.0;
+        const auto where = [&] { return in.name() + ", line " + std::to_string(in.line_number()) + ": "; };
+        if (!one.try_read(i, j, x))
+            io_error(where() + "a record of a matrix file holds I, J and the value");
+        if (!std::isfinite(x)) io_error(where() + "the value is not a finite number");
+        if (i < 1 || j < 1 || i > nbas || j > nbas)
+            io_error(where() + "element (" + std::to_string(i) + "," + std::to_string(j) +
+                     ") lies outside the NBAS = " + std::to_string(nbas) +
+                     " functions of the system file");
+        m(i, j) = x;
+        m(j, i) = x;
+        if (i == j) diagonal[i] = 1;
+        ++count;
+    }
+    if (in.read_error()) io_error(in.name() + ": the file cannot be read");
+    if (count == 0) io_error(in.name() + ": the file holds no matrix element");
+    for (int i = 1; i <= nbas; ++i)
+        if (!diagonal[i])
+            io_error(in.name() + " holds no diagonal element for function " + std::to_string(i) +
+                     " of NBAS = " + std::to_string(nbas) +
+                     ": written for a smaller basis than the system file gives, or cut short");
+}
+
+}  // namespace support

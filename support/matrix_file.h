@@ -1,0 +1,25 @@
+#pragma once
+// One-electron matrix files ("OVERLAP", "KINETIC", "HAMILTO", "DIPOL_X", ...): one line
+// (2I5,F22.12) per element kept, I, J and the value, lower triangle I >= J.
+#include <ostream>
+
+#include "support/matrix.h"
+#include "support/textio.h"
+
+namespace support {
+
+void write_matline(std::ostream& out, int i, int j, double x);
+
+// One record I, J, X (free-format); false at the end of the file or on a record that
+// cannot be read (missing or malformed item, non-finite value).
+bool read_matline(TextReader& in, int& i, int& j, double& x);
+
+// The whole file into a symmetric nbas x nbas matrix, elements not on file zero; blank
+// lines are skipped. IoError naming the file and line on a malformed record, an index
+// outside 1..nbas or a non-finite value; IoError naming the file when it holds no
+// element at all or lacks a diagonal element. For the overlap, kinetic and core
+// Hamiltonian matrices, whose diagonal is never below the threshold of the writer, a
+// missing diagonal element means a file of a smaller basis or one cut short.
+void read_matrix_file(TextReader& in, int nbas, Matrix& m);
+
+}  // namespace support

@@ -1,0 +1,94 @@
+#include "support/scf_files.h"
+
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "support/format.h"
+#include "support/result_file.h"
+
+namespace support {
+
+namespace {
+
+// The first n values of a column, four to a line.
+void write_column(std::ostream& out, const double* v, int n) {
+    std::vector<FmtItem> line;
+    for (int i = 0; i < n; i += 4) {
+        line.clear();
+        for (int m = i; m < n && m < i + 4; ++m) line.emplace_back(v[m]);
+        write_free(out, line);
+    }
+}
+
+// nbas x nbas reals in one read (any line breaking), column by column into m.
+void read_square(TextReader& in, int nbas, Matrix& m, const char* what) {
+    if (nbas < 1 || nbas > NBASM)
+        io_error(in.name() + ": " + std::to_string(nbas) + " basis functions; the suite takes 1 to " +
+                 std::to_string(NBASM));
+    static double buf[NBASM * NBASM];
+    in.read(std::span<double>(buf, static_cast<size_t>(nbas) * nbas));
+    for (int j = 1; j <= nbas; ++j)
+        for (int i = 1; i <= nbas; ++i) {
+            const double x = buf[static_cast<size_t>(j - 1) * nbas + (i - 1)];
+            if (!std::isfinite(x))
+                in.fail(std::string(what) + " (" + std::to_string(i) + "," + std::to_string(j) +
+                        ") is not a finite number");
+            m(i, j) = x;
+        }
+}
+
+}  // namespace
+
+void read_vector(TextReader& in, int nbas, Matrix& cmo, int* list1, int* list2) {
+    read_square(in, nbas, cmo, "MO coefficient");
+    in.read(std::span<int>(list1, nbas));
+    in.read(std::span<int>(list2, nbas));
+}
+
+int count_nocc(int nbas, const int* list1, const int* list2) {
+    int n = 0;
+    for (int k = 0; k < nbas; ++k)
+        if (list1[k] == list2[k]) ++n;
+    return n;
+}
+
+void write_vector(std::ostream& out, int nbas, const Matrix& cmo, int nocc) {
+    for (int i = 1; i <= nbas; ++i) write_column(out, cmo.column(i), nbas);
+    std::vector<FmtItem> occ, all;
+    for (int i = 1; i <= nbas; ++i) {
+        occ.emplace_back(i <= nocc ? 2 : 0);
+        all.emplace_back(2);
+    }
+    write_format(out, "(20I3)", occ);
+    write_format(out, "(20I3)", all);
+}
+
+void write_vector(const std::string& path, int nbas, const Matrix& cmo, int nocc) {
+    ResultFile f(path);
+    write_vector(f.out(), nbas, cmo, nocc);
+    f.commit();
+}
+
+void read_fock(TextReader& in, int nbas, Matrix& f, double e[4]) {
+    int first = 0;
+    in.read(first);
+    read_square(in, nbas, f, "Fock matrix element");
+    in.read(e[0], e[1], e[2], e[3]);
+    for (int k = 0; k < 4; ++k)
+        if (!std::isfinite(e[k])) in.fail("the energies are not finite numbers");
+}
+
+void write_fock(std::ostream& out, int nbas, const Matrix& f, const double e[4]) {
+    write_free(out, {nbas});
+    for (int j = 1; j <= nbas; ++j) write_column(out, f.column(j), nbas);
+    write_free(out, {e[0], e[1], e[2], e[3]});
+}
+
+void write_fock(const std::string& path, int nbas, const Matrix& f, const double e[4]) {
+    ResultFile file(path);
+    write_fock(file.out(), nbas, f, e);
+    file.commit();
+}
+
+}  // namespace support

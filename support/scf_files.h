@@ -1,0 +1,38 @@
+#pragma once
+// The result files of the SCF program that the later programs read.
+//
+// "VECTOR": the NBAS x NBAS MO coefficients, function index fastest, MO by MO, four
+// reals to a free-format line; then, starting on a new line, two lists of NBAS
+// integers (20I3): 2 for the occupied MOs and 0 after them, and 2 throughout. The
+// number of positions at which the lists agree is the number of doubly occupied MOs.
+//
+// "FOCK": NBAS (free-format, read as one integer and not used); from a new line the
+// NBAS x NBAS AO Fock matrix, row index fastest, four to a line; from a new line the
+// total energy, the nuclear repulsion, the one- and the two-electron energy.
+//
+// Neither file carries NBAS in a form the readers trust: both are read with the NBAS of
+// the system file. A short, malformed or non-finite entry ends in IoError naming the
+// file and the line.
+#include <ostream>
+#include <string>
+
+#include "support/matrix.h"
+#include "support/textio.h"
+
+namespace support {
+
+// cmo(k, i) = coefficient of function k in MO i; list1, list2 hold nbas integers each.
+void read_vector(TextReader& in, int nbas, Matrix& cmo, int* list1, int* list2);
+// Positions 1..nbas at which the two lists agree.
+int count_nocc(int nbas, const int* list1, const int* list2);
+void write_vector(std::ostream& out, int nbas, const Matrix& cmo, int nocc);
+// Whole or not at all (IoError).
+void write_vector(const std::string& path, int nbas, const Matrix& cmo, int nocc);
+
+// e[0] = the first real (the total energy; not used by the readers), e[1] = E0,
+// e[2] = E1, e[3] = E2.
+void read_fock(TextReader& in, int nbas, Matrix& f, double e[4]);
+void write_fock(std::ostream& out, int nbas, const Matrix& f, const double e[4]);
+void write_fock(const std::string& path, int nbas, const Matrix& f, const double e[4]);
+
+}  // namespace support

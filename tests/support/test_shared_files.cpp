@@ -1,0 +1,357 @@
+// The files that pass between the programs: each written and read back through its one
+// writer and reader, and every damaged form refused with the file and line.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/scratch.h"
+#include "support/intline.h"
+#include "support/matrix_file.h"
+#include "support/result_file.h"
+#include "support/scf_files.h"
+#include "support/stop.h"
+#include "support/system_file.h"
+
+using namespace support;
+using testing_common::read_file;
+using testing_common::RunDir;
+using testing_common::write_text;
+namespace fs = std::filesystem;
+
+namespace {
+
+// An oxygen with s, s, p shells and a ghost centre with one s shell.
+const char* SYSTEM_TEXT =
+    "           2\n"
+    "  8     3      0.000000000000      0.000000000000     -0.143225816552\n"
+    "     0     2\n"
+    "      11720.000000000000      0.000710000000\n"
+    "          1.000000000000      0.500000000000\n"
+    "     0     1\n"
+    "          0.302300000000      0.727000000000\n"
+    "     1     1\n"
+    "          0.268000000000      1.000000000000\n"
+    "  0     1      1.638036840407      0.000000000000      1.136548822547\n"
+    "     0     1\n"
+    "          0.122000000000      1.000000000000\n";
+
+SystemFile& scratch_system() {
+    static SystemFile s;
+    return s;
+}
+
+SystemFile& build_system() {
+    SystemFile& s = scratch_system();
+    s.clear();
+    s.add_atom(8, 0.0, 0.0, -0.143225816552);
+    s.add_shell(0, 2);
+    s.add_primitive(11720.0, 0.00071);
+    s.add_primitive(1.0, 0.5);
+    s.add_shell(0, 1);
+    s.add_primitive(0.3023, 0.727);
+    s.add_shell(1, 1);
+    s.add_primitive(0.268, 1.0);
+    s.add_atom(0, 1.638036840407, 0.0, 1.136548822547);
+    s.add_shell(0, 1);
+    s.add_primitive(0.122, 1.0);
+    return s;
+}
+
+std::string io_error_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const IoError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+std::string stop_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Stop& s) {
+        return s.text();
+    }
+    return "(no stop)";
+}
+
+}  // namespace
+
+TEST(SystemFileText, WrittenAndReadBack) {
+    const SystemFile& s = build_system();
+    EXPECT_EQ(s.nbas(), 6);
+    EXPECT_EQ(s.nbas(true), 6);
+    std::ostringstream out;
+    write_system_file(out, s);
+    EXPECT_EQ(out.str(), SYSTEM_TEXT);
+
+    static SystemFile back;
+    std::istringstream in(out.str());
+    TextReader r(in, "SYSTEM.TESSO");
+    read_system_file(r, back);
+    ASSERT_EQ(back.NATOM, 2);
+    EXPECT_EQ(back.NSHLT, 4);
+    EXPECT_EQ(back.NPRIMT, 5);
+    EXPECT_EQ(back.atom[1].IZ, 0);
+    EXPECT_EQ(back.atom[1].first_shell, 3);
+    EXPECT_EQ(back.shell[2].L, 1);
+    EXPECT_EQ(back.shell[3].first_prim, 4);
+    EXPECT_EQ(back.COEF[0], 0.00071);
+    EXPECT_EQ(back.atom[0].XYZ[2], -0.143225816552);
+    std::ostringstream again;
+    write_system_file(again, back);
+    EXPECT_EQ(again.str(), SYSTEM_TEXT);
+}
+
+TEST(SystemFileText, SlaterShellLinesCarryTheirQuantumNumber) {
+    static SystemFile s;
+    s.clear();
+    s.SLATER = true;
+    s.add_atom(1, 0, 0, 0);
+    s.add_shell(2, 1, 3);
+    s.add_primitive(1.5, 1.0);
+    std::ostringstream out;
+    write_system_file(out, s);
+    EXPECT_NE(out.str().find("\n     2     1     3\n"), std::string::npos) << out.str();
+    std::istringstream in(out.str());
+    TextReader r(in, "SYSTEM.TESSO");
+    static SystemFile back;
+    read_system_file(r, back);
+    EXPECT_EQ(back.shell[0].NQN, 3);
+    EXPECT_EQ(back.nbas(), 5);
+    EXPECT_EQ(back.nbas(true), 6);
+}
+
+// The reader refuses what the writer would not write, naming the line and the item.
+TEST(SystemFileText, DamagedFilesAreRefusedWithLineAndReason) {
+    const std::string good = SYSTEM_TEXT;
+    auto replace = [&](const std::string& from, const std::string& to) {
+        std::string t = good;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"empty", "", "SYSTEM.TESSO, line 1: end of file"},
+        {"cut after a shell line", good.substr(0, good.find("     0     1\n")) + "     0     1\n",
+         "SYSTEM.TESSO, line 7: end of file"},
+        {"no atoms", replace("           2", "0"), "line 1: 0 atoms"},
+        {"too many atoms", replace("           2", "401"), "line 1: 401 atoms"},
+        {"charge 93", replace("  8     3", " 93     3"), "line 2: atom 1 has the nuclear charge 93"},
+        {"negative charge", replace("  0     1   ", " -1     1   "), "line 10: atom 2 has the nuclear charge -1"},
+        {"negative shell count", replace("  8     3", "  8    -3"), "line 2: atom 1 has -3 shells"},
+        {"coordinate 1D308", replace("-0.143225816552", "1.0D+308"), "line 2: atom 1: the coordinate z"},
+        {"coordinate 1D200", replace("1.638036840407", "-1.0D200"), "line 10: atom 2: the coordinate x"},
+        {"L huge", replace("     1     1\n", "1073741824 1\n"), "line 8: shell 3 of atom 1 has L = 1073741824"},
+        {"L negative", replace("     1     1\n", "-1 1\n"), "line 8: shell 3 of atom 1 has L = -1"},
+        {"L 6", replace("     1     1\n", "6 1\n"), "has L = 6; the suite takes L = 0 to 5"},
+        {"no primitives", replace("     0     1\n", "     0     0\n"),
+         "line 6: shell 2 of atom 1 has 0 primitives"},
+        {"exponent 1D200", replace("11720.000000000000", "1D200"), "line 4: primitive 1 of shell 1 of atom 1: the exponent"},
+        {"exponent 1D-300", replace("11720.000000000000", "1D-300"), "line 4: primitive 1 of shell 1 of atom 1: the exponent"},
+        {"exponent zero", replace("11720.000000000000", "0.0"), "the exponent is not a positive number"},
+        {"coefficient 1D200", replace("0.000710000000", "1D200"), "line 4: primitive 1 of shell 1 of atom 1: the coefficient"},
+        {"malformed", replace("0.302300000000", "0.30x2"), "line 7: \"0.30x2\" is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.text);
+        TextReader r(in, "SYSTEM.TESSO");
+        const std::string e = io_error_of([&] { read_system_file(r, scratch_system()); });
+        EXPECT_NE(e.find(c.message), std::string::npos) << e;
+    }
+}
+
+TEST(SystemFileText, WriterRefusesWhatCannotBeReadBack) {
+    struct Case {
+        const char* name;
+        void (*damage)(SystemFile&);
+        const char* stop;
+    } cases[] = {
+        {"position", [](SystemFile& s) { s.atom[1].XYZ[1] = 1.0e200; },
+         " SYSTEM.TESSO: THE POSITION OF ATOM 2 DOES NOT FIT ITS COLUMNS"},
+        {"position not finite", [](SystemFile& s) { s.atom[0].XYZ[0] = NAN; },
+         " SYSTEM.TESSO: THE POSITION OF ATOM 1 DOES NOT FIT ITS COLUMNS"},
+        {"exponent", [](SystemFile& s) { s.EXPN[4] = 1.0e200; },
+         " SYSTEM.TESSO: AN EXPONENT OR COEFFICIENT OF SHELL 1 ON ATOM 2 DOES NOT FIT ITS COLUMNS"},
+        {"coefficient", [](SystemFile& s) { s.COEF[3] = -1.0e6; },
+         " SYSTEM.TESSO: AN EXPONENT OR COEFFICIENT OF SHELL 3 ON ATOM 1 DOES NOT FIT ITS COLUMNS"},
+        {"exponent too small", [](SystemFile& s) { s.EXPN[1] = 1.0e-300; },
+         " SYSTEM.TESSO: AN EXPONENT OF SHELL 1 ON ATOM 1 IS TOO SMALL FOR ITS COLUMNS (BELOW 1.0D-12)"},
+        {"charge", [](SystemFile& s) { s.atom[0].IZ = 93; },
+         " SYSTEM.TESSO: ATOM 1 HAS THE NUCLEAR CHARGE 93, BEYOND 0 TO 92"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunDir dir("support");
+        SystemFile& s = build_system();
+        c.damage(s);
+        EXPECT_EQ(stop_of([&] { write_system_file("SYSTEM.TESSO", s); }), c.stop);
+        EXPECT_TRUE(fs::is_empty(dir.path()));
+    }
+}
+
+TEST(ScfFiles, VectorAndFockWrittenAndReadBack) {
+    static Matrix c, f, back;
+    const int n = 5;
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) {
+            c(i, j) = std::sin(i * 1.7 + j * 0.3) / 3.0;
+            f(i, j) = -1.0 / (i + j) + (i == j ? 1.0e-17 : 0.0);
+        }
+    std::ostringstream out;
+    write_vector(out, n, c, 2);
+    const std::string vec = out.str();
+    EXPECT_NE(vec.find("\n  2  2  0  0  0\n  2  2  2  2  2\n"), std::string::npos) << vec;
+    {
+        std::istringstream in(vec);
+        TextReader r(in, "VECTOR");
+        int l1[NBASM], l2[NBASM];
+        read_vector(r, n, back, l1, l2);
+        EXPECT_EQ(count_nocc(n, l1, l2), 2);
+        for (int j = 1; j <= n; ++j)
+            for (int i = 1; i <= n; ++i) EXPECT_EQ(back(i, j), c(i, j));
+    }
+    const double e[4] = {-76.0, 9.1, -123.2, 38.1};
+    std::ostringstream fo;
+    write_fock(fo, n, f, e);
+    std::istringstream in(fo.str());
+    TextReader r(in, "FOCK");
+    double eb[4];
+    read_fock(r, n, back, eb);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(eb[k], e[k]);
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) EXPECT_EQ(back(i, j), f(i, j));
+
+    // cut short anywhere, or read with another basis size: an error with the line
+    struct Case {
+        std::string text;
+        int nbas;
+        bool fock;
+        const char* message;
+    } cases[] = {
+        {"", n, false, "VECTOR, line 1: end of file"},
+        {vec.substr(0, vec.size() / 2), n, false, "VECTOR, line"},
+        {vec.substr(0, vec.rfind("  2  2  2")), n, false, "VECTOR, line 13: end of file"},
+        {vec, n + 1, false, "VECTOR, line"},
+        {fo.str().substr(0, fo.str().rfind('\n', fo.str().size() - 2) + 1), n, true, "FOCK, line 12: end of file"},
+        {"5\n1 2 3\n", n, true, "FOCK, line 3: end of file"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        std::istringstream bad(k.text);
+        TextReader br(bad, k.fock ? "FOCK" : "VECTOR");
+        int l1[NBASM], l2[NBASM];
+        const std::string err = io_error_of([&] {
+            if (k.fock)
+                read_fock(br, k.nbas, back, eb);
+            else
+                read_vector(br, k.nbas, back, l1, l2);
+        });
+        EXPECT_NE(err.find(k.message), std::string::npos) << err;
+    }
+}
+
+TEST(MatrixFile, LinesAndTheCheckedReader) {
+    std::ostringstream out;
+    write_matline(out, 2, 1, -0.5);
+    EXPECT_EQ(out.str(), "    2    1       -0.500000000000\n");
+    const std::string good = "    1    1        1.000000000000\n" + out.str() +
+                             "    2    2        1.000000000000\n";
+    {
+        std::istringstream in(good + "  x\n");
+        TextReader r(in, "OVERLAP");
+        int i = 0, j = 0, seen = 0;
+        double x = 0;
+        while (read_matline(r, i, j, x)) ++seen;
+        EXPECT_EQ(seen, 3);
+    }
+    static Matrix m;
+    {
+        std::istringstream in(good);
+        TextReader r(in, "HAMILTO");
+        read_matrix_file(r, 2, m);
+        EXPECT_EQ(m(1, 2), -0.5);
+        EXPECT_EQ(m(2, 1), -0.5);
+    }
+    struct Case {
+        const char* name;
+        std::string text;
+        int nbas;
+        const char* message;
+    } cases[] = {
+        {"empty", "", 2, "HAMILTO: the file holds no matrix element"},
+        {"smaller basis", good, 3, "HAMILTO holds no diagonal element for function 3 of NBAS = 3"},
+        {"first half", good.substr(0, 34), 2, "no diagonal element for function 2"},
+        {"index beyond", good + "    3    1        0.100000000000\n", 2,
+         "HAMILTO, line 4: element (3,1) lies outside the NBAS = 2"},
+        {"index zero", "    0    1        0.1\n" + good, 2, "HAMILTO, line 1: element (0,1)"},
+        {"malformed", good + "    2    2   Infinity\n", 2, "HAMILTO, line 4: a record"},
+        {"short record", good + "    2    2\n", 2, "HAMILTO, line 4: a record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.text);
+        TextReader r(in, "HAMILTO");
+        const std::string e = io_error_of([&] { read_matrix_file(r, c.nbas, m); });
+        EXPECT_NE(e.find(c.message), std::string::npos) << e;
+    }
+}
+
+TEST(IntegralLine, WrittenAndReadBack) {
+    std::ostringstream out;
+    write_intline(out, 12, 3, 200, 1, -0.0123456789012345678);
+    EXPECT_EQ(out.str(), "   12    3  200    1 -0.1234567890123457E-01\n");
+    std::istringstream in(out.str() + "1 2 3\n");
+    TextReader r(in, "AOTWOINT_FORMATTED");
+    int i, j, k, l;
+    double x;
+    ASSERT_TRUE(read_intline(r, i, j, k, l, x));
+    EXPECT_EQ(i + j + k + l, 216);
+    EXPECT_EQ(x, -0.01234567890123457);
+    EXPECT_FALSE(read_intline(r, i, j, k, l, x));
+}
+
+TEST(ResultFiles, WholeOrNotAtAll) {
+    RunDir dir("support");
+    write_text("RESULT", "old\n");
+    {
+        ResultFile f("RESULT");
+        f.out() << "half";
+        EXPECT_TRUE(fs::exists("RESULT.part"));
+    }  // never committed: the earlier file stays, no temporary
+    EXPECT_EQ(read_file("RESULT"), "old\n");
+    EXPECT_FALSE(fs::exists("RESULT.part"));
+
+    write_result_file("RESULT", "new\n");
+    EXPECT_EQ(read_file("RESULT"), "new\n");
+    EXPECT_FALSE(fs::exists("RESULT.part"));
+
+    // a target that cannot take the file (a directory): IoError, nothing left behind
+    fs::create_directory("DIR");
+    EXPECT_NE(io_error_of([] { write_result_file("DIR", "x"); }).find("DIR"), std::string::npos);
+    EXPECT_FALSE(fs::exists("DIR.part"));
+
+    // a full disk, where one can be had
+    if (fs::exists("/dev/full")) {
+        fs::create_symlink("/dev/full", "FULL.part");
+        EXPECT_NE(io_error_of([] { write_result_file("FULL", std::string(1 << 16, 'x')); })
+                      .find("cannot write the file FULL"),
+                  std::string::npos);
+        EXPECT_FALSE(fs::exists("FULL"));
+    }
+
+    remove_files({"RESULT", "MISSING"});
+    EXPECT_FALSE(fs::exists("RESULT"));
+    fs::create_directory("FULLDIR");
+    write_text("FULLDIR/x", "x");
+    EXPECT_NE(io_error_of([] { remove_files({"FULLDIR"}); }).find("FULLDIR"), std::string::npos);
+}
