@@ -1,0 +1,206 @@
+// The perturbation program: system file, options, orbitals, MO Fock matrix and the
+// sequence of the run.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "support/format.h"
+#include "support/frame.h"
+#include "support/reports.h"
+#include "support/scf_files.h"
+#include "support/stop.h"
+#include "support/system_file.h"
+#include "support/textio.h"
+#include "vastor/vastor.h"
+
+namespace vastor {
+
+using support::write_format;
+using support::write_free;
+
+namespace {
+
+// The system file stays open until the program ends.
+support::TextReader system_file;
+support::SystemFile SYS;
+
+// The blank line written once the atom count has been read.
+struct CountEcho : support::SystemFileEcho {
+    void atom_count(int) override { std::cout << '\n'; }
+};
+
+void print_orbital_energies(int first, int last) {
+    if (last < first) {
+        std::cout << '\n';
+        return;
+    }
+    std::vector<support::FmtItem> items;
+    for (int i = first; i <= last; ++i) {
+        items.emplace_back(i);
+        items.emplace_back(RUN.ORBEN[i]);
+    }
+    write_format(std::cout, "(4(I4,F20.12))", items);
+}
+
+}  // namespace
+
+void TRAFOK(Matrix& F, const Matrix& X) {
+    static Matrix W;
+    const int N = RUN.NBAS;
+    for (int i = 1; i <= N; ++i)
+        for (int j = 1; j <= N; ++j) W(j, i) = 0.0;
+    for (int i = 1; i <= N; ++i) {
+        double* w = W.column(i);
+        for (int k = 1; k <= N; ++k) {
+            const double x = X(k, i);
+            const double* f = F.column(k);
+            for (int j = 0; j < N; ++j) w[j] += f[j] * x;
+        }
+    }
+    for (int l = 1; l <= N; ++l)
+        for (int h = 1; h <= N; ++h) F(l, h) = 0.0;
+    for (int l = 1; l <= N; ++l) {
+        const double* x = X.column(l);
+        for (int h = l; h <= N; ++h) {
+            const double* w = W.column(h);
+            double s = 0.0;
+            for (int m = 0; m < N; ++m) s += x[m] * w[m];
+            F(l, h) = s;
+        }
+    }
+    for (int l = 1; l <= N; ++l)
+        for (int h = l + 1; h <= N; ++h) F(h, l) = F(l, h);
+}
+
+void PRTMAT(const Matrix& A, int N) {
+    std::vector<support::FmtItem> items;
+    for (int k = 1; k <= N; ++k) {
+        write_free(std::cout, {"   function index ", k});
+        items.clear();
+        for (int i = 1; i <= RUN.NBAS; ++i) items.emplace_back(A(i, k));
+        write_format(std::cout, "(5X,4E15.8)", items);
+    }
+}
+
+void VASTOR() {
+    support::BANNER();
+    std::cout << '\n';
+    write_free(std::cout, {" V A S T O R -  single molecule"});
+    write_free(std::cout, {" correlation by MP2 and Epstein-Nesbet perturbation"});
+    write_free(std::cout, {" MP3 as well possible "});
+    std::cout << '\n';
+    support::TIMING(3);
+    support::STAMP("VASTOR  ", 1);
+
+    if (!system_file.open("SYSTEM.TESSO")) {
+        write_free(std::cout, {" NO FILE <SYSTEM.TESSO> FOUND ... "});
+        support::stop();
+    }
+    CountEcho echo;
+    support::read_system_file(system_file, SYS, &echo);
+    const int NATOMS = SYS.NATOM;
+    const long long nbas = SYS.nbas();
+    RUN.NBAS = nbas > NBASM ? NBASM + 1 : static_cast<int>(nbas);
+    std::cout << '\n';
+    std::cout << " READ INFORMATION ON SYSTEM\n";
+    write_free(std::cout, {"        NATOMS ", NATOMS});
+    write_free(std::cout, {"        NBAS   ", nbas});
+    std::cout << "\n\n";
+    std::cout << " COMPILED MAXIMUM DIMENSIONS\n";
+    write_free(std::cout, {"        NBAS   ", NBASM});
+    std::cout << '\n';
+    if (nbas > NBASM) {
+        write_free(std::cout, {"NBAS, MAXIMUM: ", nbas, NBASM});
+        support::stop("INCREASE NBASM IN param AND RECOMPILE");
+    }
+    const int NBAS = RUN.NBAS;
+
+    RDOPT();
+
+    std::cout << '\n';
+    write_free(std::cout, {" READING VECTOR FROM UNIT", 31});
+    {
+        support::TextReader vector;
+        if (!vector.open("VECTOR")) {
+            write_free(std::cout, {" NO FILE <VECTOR> FOUND ... "});
+            support::stop();
+        }
+        static int list1[NBASM + 1], list2[NBASM + 1];
+        support::read_vector(vector, NBAS, RUN.CMO, list1, list2);
+        RUN.NOCC = support::count_nocc(NBAS, list1, list2);
+        RUN.NVIRT = NBAS - RUN.NOCC;
+    }
+    if (OPT.FREEZE && RUN.NFROZ >= RUN.NOCC) support::stop(" TOO MANY ORBITALS FROZEN ");
+    write_free(std::cout, {"        NOCC   ", RUN.NOCC});
+    std::cout << '\n';
+
+    if (OPT.FORMAT)
+        write_free(std::cout, {" READING INTEGRALS FORMATTED"});
+    else
+        write_free(std::cout, {" READING UNFORMATTED INTEGRALS, BUFFER LENGTH ", support::NWBUF});
+    write_free(std::cout, {" THRESHOLD FOR BIELECTRONIC INTEGRALS: ", OPT.THRESH});
+    if (OPT.MP2PRI) write_free(std::cout, {" ALL MP2 INTEGRALS WILL BE PRINTED "});
+    if (OPT.F3RD) write_free(std::cout, {" 3rd order localization diagrams "});
+    if (OPT.F4TH) write_free(std::cout, {" 4th order paired F "});
+    if (OPT.VAS34) write_free(std::cout, {" 3rd and 4th order F in Epstein-Nesbet "});
+    if (OPT.FINF) write_free(std::cout, {" infinite summation over pairs (geometrical series) "});
+    if (OPT.COUEXC) write_free(std::cout, {" OUTPUT: J, K "});
+    if (OPT.FOCKPR) write_free(std::cout, {" Fock matrix will be printed "});
+    std::cout << '\n';
+
+    {
+        support::TextReader fock;
+        if (!fock.open("FOCK")) {
+            write_free(std::cout, {" NO FILE <FOCK> FOUND ... "});
+            support::stop();
+        }
+        // The first record holds the number of functions of the SCF run: a Fock matrix of
+        // another basis would be read as a wrong matrix and wrong energies.
+        int nfock = 0;
+        fock.read(nfock);
+        if (nfock != NBAS) {
+            write_free(std::cout, {" FOCK HOLDS A MATRIX OF ", nfock, " FUNCTIONS, THE SYSTEM FILE HAS ", NBAS});
+            support::stop(" FOCK DOES NOT BELONG TO THIS SYSTEM ");
+        }
+        fock.close();
+        fock.open_or_fail("FOCK");
+        write_free(std::cout, {" READING FOCK MATRIX FROM UNIT", 23});
+        std::cout << '\n';
+        double e[4];
+        support::read_fock(fock, NBAS, RUN.FMO, e);
+        RUN.E0 = e[1];
+        RUN.E1 = e[2];
+        RUN.E2 = e[3];
+    }
+    write_free(std::cout, {"        E0 E1 E2 ", RUN.E0, RUN.E1, RUN.E2});
+
+    TRAFOK(RUN.FMO, RUN.CMO);
+    std::cout << '\n';
+    std::cout << " TRANSFORMED FOCK MATRIX:\n";
+    std::cout << '\n';
+    std::cout << " " << std::string(47, '-') << '\n';
+    std::cout << '\n';
+    if (OPT.FOCKPR) PRTMAT(RUN.FMO, NBAS);
+    for (int i = 1; i <= NBAS; ++i) RUN.ORBEN[i] = RUN.FMO(i, i);
+
+    write_free(std::cout, {" THE ORBITAL ENERGIES:"});
+    write_free(std::cout, {"  occupied:"});
+    print_orbital_energies(1, RUN.NOCC);
+    write_free(std::cout, {"  virtual:"});
+    print_orbital_energies(RUN.NOCC + 1, NBAS);
+    std::cout << '\n';
+
+    RD2INT(53);
+    RECENE(RUN.E1, RUN.E2, RUN.E0);
+    PERTEN();
+    support::CPUMSGF("PERT");
+    if (OPT.MP3) {
+        MP3CAL();
+        support::CPUMSGF("MP3 ");
+    }
+    std::cout << '\n';
+    support::TIMING(4);
+    support::STAMP("VASTOR  ", 2);
+}
+
+}  // namespace vastor

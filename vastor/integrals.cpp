@@ -1,0 +1,282 @@
+// MO-integral input: FILE53 (integral file or its text form) classified into the
+// Coulomb and exchange matrices, the (ov|ov) list and the MP3 scratch files.
+#include <cmath>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "support/format.h"
+#include "support/intline.h"
+#include "support/reports.h"
+#include "support/stop.h"
+#include "support/textio.h"
+#include "support/unfor_io.h"
+#include "vastor/vastor.h"
+
+namespace vastor {
+
+using support::write_free;
+
+namespace {
+
+[[noreturn]] void index_out_of_range(int I, int J, int K, int L) {
+    write_free(std::cout, {" FILE53 HOLDS THE INTEGRAL ", I, J, K, L, " OUTSIDE THE ", RUN.NBAS,
+                           " ORBITALS OF THIS RUN"});
+    support::stop(" FILE53 DOES NOT BELONG TO THESE ORBITALS ");
+}
+
+void flush_mp3(int f) {
+    if (!write_mp3_record(SCR.FILE[f], SCR.BUF[f]))
+        support::io_error(std::string("file ") + MP3NAME[f] + " (unit " + std::to_string(MP3UNIT[f]) +
+                          "): a record cannot be written");
+}
+
+void add_mp3(int f, int P, int Q, int R, int S, double V) {
+    if (SCR.NFILL[f] == NWBUF) {
+        flush_mp3(f);
+        SCR.NFILL[f] = 0;
+    }
+    Mp3Entry& e = SCR.BUF[f][SCR.NFILL[f]++];
+    e.IDX[0] = P;
+    e.IDX[1] = Q;
+    e.IDX[2] = R;
+    e.IDX[3] = S;
+    e.VAL = V;
+}
+
+void close_mp3(int f) {
+    if (SCR.NFILL[f] == NWBUF) {
+        flush_mp3(f);
+        SCR.NFILL[f] = 0;
+    }
+    Mp3Entry& mark = SCR.BUF[f][NWBUF - 1];
+    mark.IDX[0] = SCR.NFILL[f];
+    mark.VAL = MP3END;
+    flush_mp3(f);
+    if (!SCR.FILE[f].close())
+        support::io_error(std::string("file ") + MP3NAME[f] + " (unit " + std::to_string(MP3UNIT[f]) +
+                          "): the file cannot be completed");
+}
+
+// The text form: one entry I, J, K, L, V per line; blank lines are passed over. A line
+// that is not four integers and a value ends the run with its line number, so that no
+// integral after it is lost unnoticed.
+void read_text_file() {
+    support::TextReader file;
+    file.open_or_fail("FILE53");
+    std::istringstream one_line;
+    support::TextReader line_reader;
+    std::string line;
+    int I, J, K, L;
+    double V;
+    while (file.getline(line)) {
+        if (line.find_first_not_of(" \t,") == std::string::npos) continue;
+        one_line.clear();
+        one_line.str(line);
+        line_reader.attach(one_line, "FILE53");
+        if (!support::read_intline(line_reader, I, J, K, L, V))
+            support::io_error("FILE53, line " + std::to_string(file.line_number()) +
+                              ": not four indices and a value: \"" + line + "\"");
+        ++SCR.NREAD;
+        CLSINT(I, J, K, L, V);
+    }
+    if (file.read_error()) support::io_error("FILE53: the file cannot be read");
+}
+
+}  // namespace
+
+void ORDPR(int I, int J, int K, int L, int& P, int& Q, int& R, int& S) {
+    P = I;
+    Q = J;
+    R = K;
+    S = L;
+    if (P > R) {
+        std::swap(P, R);
+        std::swap(Q, S);
+    } else if (P == R && Q > S) {
+        std::swap(Q, S);
+    }
+}
+
+void CLSINT(int& I, int& J, int& K, int& L, double& V) {
+    if (std::fabs(V) <= OPT.THRESH) V = 0.0;
+    if (K == 0) return;
+    // Indices address the 200 x 200 matrices: a file of other orbitals is refused.
+    const unsigned n = static_cast<unsigned>(RUN.NBAS);
+    if (static_cast<unsigned>(I - 1) >= n || static_cast<unsigned>(J - 1) >= n ||
+        static_cast<unsigned>(K - 1) >= n || static_cast<unsigned>(L - 1) >= n)
+        index_out_of_range(I, J, K, L);
+    const int NFROZ = RUN.NFROZ;
+    const bool frozen = OPT.FREEZE && (I <= NFROZ || J <= NFROZ || K <= NFROZ || L <= NFROZ);
+    if (I == J && K == L) {
+        ++SCR.NCOUL;
+        RUN.COUL(I, K) = V;
+        RUN.COUL(K, I) = V;
+        if ((I <= RUN.NOCC) != (K <= RUN.NOCC)) ++SCR.NCOUOV;
+        if (OPT.COUEXC) write_free(std::cout, {" COULOMB ", SCR.NCOUL, I, J, K, L, V});
+    }
+    if (I == K && J == L) {
+        ++SCR.NEXCH;
+        RUN.EXCH(I, J) = V;
+        RUN.EXCH(J, I) = V;
+        if (OPT.COUEXC) write_free(std::cout, {" EXCHANGE ", SCR.NEXCH, I, J, K, L, V});
+    }
+    if (frozen) return;
+    I -= NFROZ;
+    J -= NFROZ;
+    K -= NFROZ;
+    L -= NFROZ;
+    const int nocc = RUN.NOCC - NFROZ;
+    const bool oi = I <= nocc, oj = J <= nocc, ok = K <= nocc, ol = L <= nocc;
+    if (OPT.MP3 && oi == oj && ok == ol) {
+        ++SCR.NMP3;
+        int P, Q, R, S;
+        ORDPR(I, J, K, L, P, Q, R, S);
+        double w = 1.0;
+        if (Q == P) w *= 0.5;
+        if (S == R) w *= 0.5;
+        if (R == P && S == Q) w *= 0.5;
+        V = w * V;
+        int f;
+        if (oi != ok) {
+            f = OOVV;
+            ++SCR.NOOVV;
+        } else if (oi) {
+            f = OOOO;
+            ++SCR.NOOOO;
+        } else {
+            f = VVVV;
+            ++SCR.NVVVV;
+        }
+        add_mp3(f, P, Q, R, S, V);
+    }
+    if (oi != oj && ok != ol) {
+        if (++SCR.NMP2 > NBULL) {
+            write_free(std::cout, {" REACHED BUFFER SIZE OF NBULL=", NBULL});
+            support::stop(" INCREASE NBULL ");
+        }
+        std::int32_t* e = OVL.OVIDX[SCR.NMP2 - 1];
+        ORDPR(I, J, K, L, e[0], e[1], e[2], e[3]);
+        OVL.OVVAL[SCR.NMP2 - 1] = V;
+    } else {
+        ++SCR.NREJ;
+    }
+}
+
+void RD2INT(int IUNIT) {
+    SCR.NREAD = SCR.NCOUL = SCR.NEXCH = SCR.NMP2 = SCR.NMP3 = SCR.NREJ = 0;
+    SCR.NOOOO = SCR.NOOVV = SCR.NVVVV = 0;
+    for (int f = 0; f < 3; ++f) SCR.NFILL[f] = 0;
+    SCR.NCOUOV = 0;
+
+    if (OPT.MP3) {
+        for (int f = 0; f < 3; ++f) {
+            if (!SCR.FILE[f].open_write(MP3NAME[f]))
+                support::io_error(std::string("file ") + MP3NAME[f] + " (unit " + std::to_string(MP3UNIT[f]) +
+                                  ") cannot be created");
+        }
+        write_free(std::cout, {" OPENED UNIT 55 as OOOO"});
+        write_free(std::cout, {" OPENED UNIT 56 as OOVV"});
+        write_free(std::cout, {" OPENED UNIT 57 as VVVV"});
+    }
+
+    if (!OPT.FORMAT) {
+        support::WOPEN(IUNIT, 2);
+        bool IEND = false;
+        const support::WBufBlock& b = support::WBUF;
+        do {
+            support::WREAD(IEND);
+            SCR.NREAD += b.NINBUF;
+            for (int n = 0; n < b.NINBUF; ++n) {
+                int I = b.BIDX1[n], J = b.BIDX2[n], K = b.BIDX3[n], L = b.BIDX4[n];
+                double V = b.BVAL[n];
+                CLSINT(I, J, K, L, V);
+            }
+        } while (!IEND);
+        support::WCLOS(2);
+    } else {
+        read_text_file();
+    }
+
+    if (OPT.MP3)
+        for (int f = 0; f < 3; ++f) close_mp3(f);
+
+    const int NFROZ = RUN.NFROZ;
+    if (OPT.FREEZE && NFROZ != 0) {
+        for (int i = NFROZ + 1; i <= RUN.NBAS; ++i) {
+            RUN.ORBEN[i - NFROZ] = RUN.ORBEN[i];
+            for (int j = NFROZ + 1; j <= RUN.NBAS; ++j) {
+                RUN.FMO(i - NFROZ, j - NFROZ) = RUN.FMO(i, j);
+                RUN.COUL(i - NFROZ, j - NFROZ) = RUN.COUL(i, j);
+                RUN.EXCH(i - NFROZ, j - NFROZ) = RUN.EXCH(i, j);
+            }
+        }
+        RUN.NOCC -= NFROZ;
+        RUN.NBAS -= NFROZ;
+        write_free(std::cout, {" NEW NBAS, NOCC: ", RUN.NBAS, RUN.NOCC});
+    }
+
+    if (OPT.MP2PRI)
+        for (int n = 0; n < SCR.NMP2; ++n)
+            write_free(std::cout, {" SEL: ", OVL.OVIDX[n][0], OVL.OVIDX[n][1], OVL.OVIDX[n][2],
+                                   OVL.OVIDX[n][3], OVL.OVVAL[n]});
+
+    std::cout << '\n';
+    write_free(std::cout, {" READ  ", SCR.NREAD, " BI- + MONOELECTRONIC INTEGRALS"});
+    if (OPT.MP3) {
+        support::write_format(std::cout,
+                              "('  KEPT  ',I10,' MP2      INTEGRALS',/,'  KEPT  ',I10,' MP3      INTEGRALS',/,/,"
+                              "'  KEPT  ',I10,' OOOO     INTEGRALS',/,'  KEPT  ',I10,' OVOV     INTEGRALS',/,"
+                              "'  KEPT  ',I10,' OOVV     INTEGRALS',/,'  KEPT  ',I10,' VVVV     INTEGRALS',/)",
+                              {SCR.NMP2, SCR.NMP3, SCR.NOOOO, SCR.NMP2, SCR.NOOVV, SCR.NVVVV});
+    } else {
+        write_free(std::cout, {" FOUND ", SCR.NREJ + SCR.NMP2, " MP2      INTEGRALS"});
+        write_free(std::cout, {" KEPT  ", SCR.NMP2, " OVOV     INTEGRALS"});
+        write_free(std::cout, {" REJECTED ", SCR.NREJ, " MP2      INTEGRALS"});
+    }
+    write_free(std::cout, {" FOUND ", SCR.NCOUL, " COULOMB  INTEGRALS"});
+    write_free(std::cout, {" FOUND ", SCR.NEXCH, " EXCHANGE INTEGRALS"});
+    std::cout << '\n';
+
+    // A file restricted to (ov|..) couples lacks every (ii|aa): the Epstein-Nesbet
+    // denominators and MP3 would be formed from missing integrals.
+    if (SCR.NCOUOV == 0 && RUN.NOCC > 0 && RUN.NOCC < RUN.NBAS) {
+        write_free(std::cout, {" WARNING: FILE53 HOLDS NO COULOMB INTEGRAL (II|AA) BETWEEN AN OCCUPIED"});
+        write_free(std::cout, {" AND A VIRTUAL ORBITAL (A FILE WRITTEN UNDER OVOV?): EN2, EN2S, THEIR FOCK"});
+        write_free(std::cout, {" CORRECTIONS AND MP3 NEED THE FULL FILE; THE MP2 ROWS ARE NOT AFFECTED."});
+        std::cout << '\n';
+    }
+
+    support::CPUMSGF("RD2I");
+    OVL.NOVLST = SCR.NMP2;
+    CHKSRT(OVL.OVIDX, OVL.OVVAL, OVL.NOVLST);
+    support::CPUMSGF("SRT ");
+    int nonzero = 0;
+    for (int n = 0; n < OVL.NOVLST; ++n)
+        if (OVL.OVVAL[n] != 0.0) ++nonzero;
+    write_free(std::cout, {" NON-ZERO INTEGRALS: ", nonzero});
+}
+
+void RECENE(double E1, double E2, double E0) {
+    double S2 = 0.0;
+    for (int i = 1; i <= RUN.NOCC; ++i)
+        for (int j = 1; j <= RUN.NOCC; ++j) S2 += 2.0 * RUN.COUL(i, j) - RUN.EXCH(i, j);
+    double S1 = 0.0;
+    for (int i = 1; i <= RUN.NOCC; ++i) S1 += RUN.ORBEN[i];
+    S1 = 2.0 * S1;
+    const double ET = S1 + E0 - S2;
+    const double E1R = ET - E0 - S2;
+    std::cout << '\n';
+    write_free(std::cout, {" RECALCULATED TOTAL ENERGY        ", ET});
+    write_free(std::cout, {" RECALCULATED ONE-ELECTRON ENERGY ", E1R});
+    write_free(std::cout, {" RECALCULATED TWO-ELECTRON ENERGY ", S2});
+    write_free(std::cout, {"                NUCLEAR REPULSION ", E0});
+    std::cout << '\n';
+    write_free(std::cout, {" READ TOTAL ENERGY                ", E1 + E2 + E0});
+    write_free(std::cout, {" READ ONE-ELECTRON ENERGY         ", E1});
+    write_free(std::cout, {" READ TWO-ELECTRON ENERGY         ", E2});
+    std::cout << '\n';
+    support::CPUMSGF("ETOT");
+}
+
+}  // namespace vastor

@@ -1,0 +1,36 @@
+// The (ov|ov) integrals of the sorted list as a dense symmetric table over
+// occupied-virtual pairs, so that the pair loop reads rows instead of searching.
+#include <algorithm>
+
+#include "vastor/pairs.h"
+
+namespace vastor {
+
+namespace {
+// Static storage for o x v up to 10,000 (200 functions); pages never touched cost nothing.
+double OVTAB[OvTable::CAP];
+OvTable TABLE;
+}  // namespace
+
+const OvTable& fill_ov_table() {
+    OvTable& T = TABLE;
+    T.nocc = RUN.NOCC;
+    T.nvirt = RUN.NBAS - RUN.NOCC;
+    T.nov = (long long)T.nocc * T.nvirt;
+    T.t = OVTAB;
+    std::fill(OVTAB, OVTAB + T.nov * T.nov, 0.0);
+    // GETINT looks a quadruple up under its canonical key (occupied index first in each
+    // pair): an entry stored otherwise is never found, so it is not in the table either.
+    for (int n = 0; n < OVL.NOVLST; ++n) {
+        const std::int32_t* q = OVL.OVIDX[n];
+        const bool found = q[0] >= 1 && q[0] <= T.nocc && q[1] > T.nocc && q[1] <= RUN.NBAS && q[2] >= 1 &&
+                           q[2] <= T.nocc && q[3] > T.nocc && q[3] <= RUN.NBAS;
+        if (!found) continue;
+        const long long x = T.ov(q[0], q[1]), y = T.ov(q[2], q[3]);
+        OVTAB[x * T.nov + y] = OVL.OVVAL[n];
+        OVTAB[y * T.nov + x] = OVL.OVVAL[n];
+    }
+    return T;
+}
+
+}  // namespace vastor
