@@ -145,6 +145,17 @@ void WOPEN(int iunit, int imode) { open(channel1, iunit, imode); }
 void WWRITE() { flush_full(channel1); }
 void WREAD(bool& iend) { read(channel1, iend); }
 void WCLOS(int imode) { close(channel1, imode); }
+void WREWND() {
+    WBufBlock& b = WBUF;
+    const std::string name = channel1.file.path();
+    std::int32_t len = 0;
+    errno = 0;
+    channel1.file.close();
+    if (!channel1.file.open_read(name)) file_failure(b, name, "cannot be opened again for reading");
+    if (!channel1.file.read({bytes_of(&len, 1)}) || len != b.LBUF)
+        file_failure(b, name, "the header record cannot be read again", false);
+    b.NINBUF = 0;
+}
 
 void WOPEN2(int iunit, int imode) { open(channel2, iunit, imode); }
 void WWRIT2() { flush_full(channel2); }

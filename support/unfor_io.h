@@ -27,6 +27,9 @@ void WWRITE();
 // Reads the next record; entries 1..NINBUF of WBUF are valid; iend true on the end record.
 void WREAD(bool& iend);
 void WCLOS(int imode);
+// Back to the first data record of the file open for reading: the header record is read
+// again into LBUF; nothing is printed.
+void WREWND();
 
 void WOPEN2(int iunit, int imode);
 void WADD2(int i, int j, int k, int l, double value);
