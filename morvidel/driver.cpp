@@ -11,6 +11,7 @@
 #include "support/frame.h"
 #include "support/options.h"
 #include "support/reports.h"
+#include "support/result_file.h"
 #include "support/stop.h"
 
 namespace morvidel {
@@ -173,7 +174,26 @@ void RDKEYW() {
     }
 }
 
+namespace {
+
+void run_generator();
+
+}  // namespace
+
+// A run that does not complete (a stop, an I/O failure) takes back every file it wrote,
+// so that no part of a failed run is left for the next program.
 void MORVID() {
+    try {
+        run_generator();
+    } catch (...) {
+        support::remove_written_result_files();
+        throw;
+    }
+}
+
+namespace {
+
+void run_generator() {
     support::BANNER();
     support::TIMING(3);
     support::STAMP("MRV MOL ", 1);
@@ -246,5 +266,7 @@ void MORVID() {
     support::TIMING(4);
     support::STAMP("MRV MOL ", 2);
 }
+
+}  // namespace
 
 }  // namespace morvidel

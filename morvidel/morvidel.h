@@ -25,9 +25,6 @@ void expand_basis();   // one centre per shell (option EXPAND)
 void write_guess();    // GUESS from MOL.NBAS and MOL.NOCC
 void MKSCRT();         // script_tesso
 void NOTYET();
-// Writes a whole text file (created or replaced) under a scratch name and renames it,
-// so that a failure never leaves a partial file; an I/O failure naming the file.
-void write_file(const std::string& name, const std::string& text);
 // Runs one command line through the command interpreter and waits; result unused.
 void run_command(const std::string& command);
 

@@ -21,29 +21,6 @@ void package_heading(const char* title, int blank_lines) {
     for (int k = 0; k < blank_lines; ++k) support::write_free(std::cout, {});
 }
 
-void open_output(std::ofstream& out, const std::string& name) {
-    out.open(name, std::ios::out | std::ios::trunc);
-    if (!out.is_open()) support::io_error("cannot create file " + name);
-    out.exceptions(std::ios::badbit | std::ios::failbit);
-}
-
-void close_output(std::ofstream& out, const std::string& name) {
-    try {
-        out.flush();
-        out.close();
-    } catch (const std::ios::failure&) {
-        discard_output(out, name);
-        support::io_error("writing file " + name + " failed");
-    }
-}
-
-void discard_output(std::ofstream& out, const std::string& name) {
-    out.exceptions(std::ios::goodbit);
-    out.close();
-    std::error_code ec;
-    std::filesystem::remove(name, ec);
-}
-
 std::string element_label(int iz, int count) {
     const std::string sym(ELSYMB[iz], static_cast<size_t>(ELSYMB[iz][1] == ' ' ? 1 : 2));
     if (sym.size() == 2 && count > 99) support::stop(" 2 LETTERS AND 3 DIGITS FOR THE NUMBER");

@@ -8,6 +8,8 @@
 
 #include "morvidel/morvidel.h"
 #include "support/format.h"
+#include "support/result_file.h"
+#include "support/system_file.h"
 #include "support/stop.h"
 
 namespace morvidel {
@@ -15,65 +17,27 @@ namespace morvidel {
 using support::write_format;
 using support::write_free;
 
-void write_file(const std::string& name, const std::string& text) {
-    // Written under a scratch name and renamed when complete, so that a failed write
-    // never leaves a file that looks whole.
-    const std::string part = name + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (out) out << text;
-        if (out) out.flush();
-        if (!out) {
-            std::remove(part.c_str());
-            support::io_error("cannot write file " + name);
-        }
-    }
-    if (std::rename(part.c_str(), name.c_str()) != 0) {
-        std::remove(part.c_str());
-        support::io_error("cannot create file " + name);
-    }
-}
-
 namespace {
 
-// A number too wide for its field comes out as asterisks, which no reader of the file
-// can take back: such a value is refused before the file is written.
-void refuse_unless_it_fits(const std::string& line, const std::string& what) {
-    if (line.find_first_not_of(" 0123456789.-\n") != std::string::npos)
-        support::stop(" SYSTEM.TESSO: " + what + " DOES NOT FIT ITS COLUMNS");
-}
-
-}  // namespace
-
-void WRSYS() {
+// The system file of the model: per atom its shells grouped by L, each L pass walking
+// the atom's shells in input order with a primitive index restarted at the atom's first.
+support::SystemFile& system_of_model() {
+    static support::SystemFile sys;
     const Molecule& m = MOL;
-    std::ostringstream out;
-    write_free(out, {m.NATOM});
+    sys.clear();
+    sys.SLATER = OPT.SLATER;
     int shell0 = 0;  // shells of the atoms before
     int prim0 = 0;   // primitives of the atoms before
     for (int i = 1; i <= m.NATOM; ++i) {
-        const std::string atom_line = support::format(
-            "(I3,I6,3F20.12)", {m.IZ[i], m.NSH[i], m.XYZ[i][1], m.XYZ[i][2], m.XYZ[i][3]});
-        refuse_unless_it_fits(atom_line, "THE POSITION OF ATOM " + std::to_string(i));
-        out << atom_line;
+        sys.add_atom(m.IZ[i], m.XYZ[i][1], m.XYZ[i][2], m.XYZ[i][3]);
         for (int l = 0; l <= m.LMAXAT[i]; ++l) {
-            int p = prim0;  // running primitive index, restarted for each L
+            int p = prim0;
             for (int k = 1; k <= m.NSH[i]; ++k) {
                 const int s = shell0 + k;
                 if (m.LSH[s] == l) {
-                    if (OPT.SLATER)
-                        write_format(out, "(3I6)", {m.LSH[s], m.NPRIM[s], m.NQN[s]});
-                    else
-                        write_format(out, "(2I6)", {m.LSH[s], m.NPRIM[s]});
-                    for (int q = p + 1; q <= p + m.NPRIM[s]; ++q) {
-                        const std::string prim_line =
-                            support::format("(F24.12,F20.12)", {m.EXPN[q], m.COEF[q]});
-                        refuse_unless_it_fits(prim_line,
-                                              "AN EXPONENT OR COEFFICIENT OF SHELL " +
-                                                  std::to_string(k) + " ON ATOM " +
-                                                  std::to_string(i));
-                        out << prim_line;
-                    }
+                    sys.add_shell(m.LSH[s], m.NPRIM[s], m.NQN[s]);
+                    for (int q = p + 1; q <= p + m.NPRIM[s]; ++q)
+                        sys.add_primitive(m.EXPN[q], m.COEF[q]);
                 }
                 p += m.NPRIM[s];
             }
@@ -81,56 +45,59 @@ void WRSYS() {
         for (int k = 1; k <= m.NSH[i]; ++k) prim0 += m.NPRIM[shell0 + k];
         shell0 += m.NSH[i];
     }
-    write_file("SYSTEM.TESSO", out.str());
+    return sys;
 }
+
+}  // namespace
+
+void WRSYS() { support::write_system_file("SYSTEM.TESSO", system_of_model()); }
 
 void expand_basis() {
     WRSYS();
     run_command("cp SYSTEM.TESSO SYSTEM.TESSO.TMP");
 
+    support::note_result_file("SYSTEM.TESSO.TMP");
+
     Molecule& m = MOL;
-    support::TextReader in;
-    in.open_or_fail("SYSTEM.TESSO");
-    int natom = 0;
-    in.read(natom);
+    static support::SystemFile sys;
+    {
+        support::TextReader in;
+        in.open_or_fail("SYSTEM.TESSO");
+        support::read_system_file(in, sys);
+    }
     int centre = 0;
-    int prim = 0;
     for (int l = 1; l <= LMAX; ++l) m.NSHLL[l] = 0;
+    if (sys.NPRIMT > NPRIMX) support::stop(" TOO MANY PRIMITIVES, ADJUST NPRIMX");
     // The model is rebuilt from the file: centre k carries shell k of the file.
-    for (int i = 1; i <= natom; ++i) {
-        int iz = 0, nsh = 0;
-        double x[4] = {};
-        in.read(iz, nsh, x[1], x[2], x[3]);
-        if (nsh <= 0) support::stop(" no atoms without basis functions ");
-        for (int k = 1; k <= nsh; ++k) {
+    for (int i = 0; i < sys.NATOM; ++i) {
+        const support::SystemAtom& at = sys.atom[i];
+        if (at.NSH <= 0) support::stop(" no atoms without basis functions ");
+        for (int k = 0; k < at.NSH; ++k) {
             ++centre;
             if (centre > MXCENT)
                 support::stop(" EXPAND: MORE THAN " + std::to_string(MXCENT) + " CENTRES");
-            int l = 0, nprim = 0, nqn = 0;
-            if (OPT.SLATER)
-                in.read(l, nprim, nqn);
-            else
-                in.read(l, nprim);
-            m.IZ[centre] = k == 1 ? iz : 0;
+            const support::SystemShell& sh = sys.shell[at.first_shell + k];
+            const int l = sh.L, nprim = sh.NPRIM;
+            if (l >= LMAX)
+                support::stop(" LMAX TOO HIGH ");
+            m.IZ[centre] = k == 0 ? at.IZ : 0;
             m.NSH[centre] = 1;
-            for (int c = 1; c <= 3; ++c) m.XYZ[centre][c] = x[c];
+            for (int c = 1; c <= 3; ++c) m.XYZ[centre][c] = at.XYZ[c - 1];
             m.LMAXAT[centre] = l;
             for (int ll = 1; ll <= LMAX; ++ll) m.NSHAL[centre][ll] = m.NPRAL[centre][ll] = 0;
             m.NSHAL[centre][l + 1] = 1;
             m.NPRAL[centre][l + 1] = nprim;
             m.LSH[centre] = l;
             m.NPRIM[centre] = nprim;
-            m.NQN[centre] = nqn;
+            m.NQN[centre] = OPT.SLATER ? sh.NQN : 0;
             ++m.NSHLL[l + 1];
             m.NPRML[l + 1][m.NSHLL[l + 1]] = nprim;
-            for (int p = 1; p <= nprim; ++p) {
-                ++prim;
-                if (prim > NPRIMX) support::stop(" TOO MANY PRIMITIVES, ADJUST NPRIMX");
-                in.read(m.EXPN[prim], m.COEF[prim]);
+            for (int p = 0; p < nprim; ++p) {
+                m.EXPN[sh.first_prim + p + 1] = sys.EXPN[sh.first_prim + p];
+                m.COEF[sh.first_prim + p + 1] = sys.COEF[sh.first_prim + p];
             }
         }
     }
-    in.close();
     std::remove("SYSTEM.TESSO");
     m.NATOM = centre;
 }
@@ -154,13 +121,13 @@ void write_guess() {
         std::vector<support::FmtItem> two(m.NBAS, support::FmtItem(2));
         write_format(out, "(20I2)", two);
     }
-    write_file("GUESS", out.str());
+    support::write_result_file("GUESS", out.str());
     std::cout << "\n dumped simple starting vector on file <GUESS> \n\n";
 }
 
 void MKSCRT() {
     std::cout << " WE ARE DUMPING THE TESSO SCRIPT TO <script_tesso>\n";
-    write_file("script_tesso",
+    support::write_result_file("script_tesso",
                ":\n"
                " pirnel_mol | tee pirnel.output\n"
                " kiv_mol | tee kiv_mol.output | grep 'ITER '\n"

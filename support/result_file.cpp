@@ -8,6 +8,28 @@
 
 namespace support {
 
+namespace {
+
+std::vector<std::string>& written() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+}  // namespace
+
+const std::vector<std::string>& written_result_files() { return written(); }
+
+void note_result_file(const std::string& path) {
+    for (const auto& p : written())
+        if (p == path) return;
+    written().push_back(path);
+}
+
+void remove_written_result_files() {
+    for (const auto& p : written()) std::remove(p.c_str());
+    written().clear();
+}
+
 ResultFile::ResultFile(std::string path) : path_(std::move(path)), part_(path_ + ".part") {
     out_.open(part_, std::ios::binary | std::ios::trunc);
     if (!out_.is_open())
@@ -41,6 +63,7 @@ void ResultFile::commit() {
         std::remove(part_.c_str());
         io_error("cannot create the file " + path_ + " (" + std::strerror(err) + ")");
     }
+    note_result_file(path_);
 }
 
 void write_result_file(const std::string& path, const std::string& text) {

@@ -18,7 +18,7 @@ public:
     ResultFile(const ResultFile&) = delete;
     ResultFile& operator=(const ResultFile&) = delete;
 
-    std::ostream& out() { return out_; }
+    std::ofstream& out() { return out_; }
     const std::string& path() const { return path_; }
     // Flushes, closes and renames; on any failure the temporary is removed and IoError
     // names the file (disk full, no permission).
@@ -31,6 +31,13 @@ private:
     std::ofstream out_;
     bool open_ = false;
 };
+
+// Every file committed by this process, in order: a program whose run fails can take
+// back what it wrote (remove_written_result_files) so that no part of a failed run is
+// left. note_result_file adds a file made another way (a copy by a command).
+const std::vector<std::string>& written_result_files();
+void note_result_file(const std::string& path);
+void remove_written_result_files();  // removes them, ignoring those already gone
 
 // A whole text as a result file.
 void write_result_file(const std::string& path, const std::string& text);

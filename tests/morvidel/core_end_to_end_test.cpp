@@ -90,6 +90,12 @@ void expect_golden(const RunResult& r, const std::string& name) {
 
 const char* TESSO = "*INP\nTESSO \n*END\n";
 
+std::string replace_first(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
 }  // namespace
 
 // The suite's own route on water: listing, system file, GUESS, run script.
@@ -354,8 +360,8 @@ TEST(CoreEndToEnd, RoutesAndOptionInteractions) {
 }
 
 // Runs that end early: the stop text on standard error with status 0, an I/O failure
-// with status 2; none leaves a system file, GUESS or script, except the copy EXPAND
-// makes before it finds an atom without shells.
+// with status 2; none leaves a file of the run (a system file, its copy, GUESS or a
+// script written before the stop is taken back).
 TEST(CoreEndToEnd, EarlyEnds) {
     struct Case {
         const char* name;
@@ -373,14 +379,20 @@ TEST(CoreEndToEnd, EarlyEnds) {
         {"open shell", "*INP\nTESSO \nCHARGE\n1\n*END\n", molecule("water_sto3g"), 0,
          " NO OPEN SHELLS ALLOWED FOR THE MOMENT ?\n", {}},
         {"more pairs than functions", TESSO, "1\n4 1 0 0 0\n0 1\n1.0 1.0\n", 0,
-         " GUESS: 2 DOUBLY OCCUPIED ORBITALS BUT ONLY 1 BASIS FUNCTIONS\n", {"SYSTEM.TESSO"}},
+         " GUESS: 2 DOUBLY OCCUPIED ORBITALS BUT ONLY 1 BASIS FUNCTIONS\n", {}},
         {"unknown keyword", "*INP\nTESSO\nGAMES\n*END\n", molecule("water_sto3g"), 0,
          " CHOOSE CORRECT OPTION \n", {}},
         {"bad CHARGE value", "*INP\nCHARGE\none\n*END\n", molecule("water_sto3g"), 2,
          " I/O ERROR: INPUT.MRV, line 3", {}},
+        {"more pairs than functions, water cc-pVDZ", "*INP\nTESSO \nCHARGE\n-40\n*END\n",
+         molecule("water_ccpvdz"), 0,
+         " GUESS: 25 DOUBLY OCCUPIED ORBITALS BUT ONLY 24 BASIS FUNCTIONS\n", {}},
+        {"exponent too small for its column", TESSO,
+         replace_first(molecule("water_ccpvdz"), "\n0.3023 ", "\n1.0D-300 "), 0,
+         " SYSTEM.TESSO: AN EXPONENT OF SHELL 3 ON ATOM 1 IS TOO SMALL FOR ITS COLUMNS (BELOW "
+         "1.0D-12)\n", {}},
         {"atom without shells under EXPAND", "*INP\nTESSO \nEXPAND\n*END\n",
-         "2\n2 1 0 0 0\n0 1\n1.0 1.0\n0 0 0 0 1\n", 0, " no atoms without basis functions \n",
-         {"SYSTEM.TESSO", "SYSTEM.TESSO.TMP"}},
+         "2\n2 1 0 0 0\n0 1\n1.0 1.0\n0 0 0 0 1\n", 0, " no atoms without basis functions \n", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

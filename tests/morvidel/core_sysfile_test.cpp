@@ -1,5 +1,6 @@
 // System file, expansion onto ghost centres, starting occupations, run script.
 #include "core_helpers.h"
+#include "support/result_file.h"
 
 using namespace morvidel;
 using namespace mrvtest;
@@ -262,7 +263,7 @@ TEST(CoreWriteFile, FailureLeavesNoFile) {
     RunDir dir;
     fs::create_directory("GUESS");  // the rename onto it fails
     try {
-        write_file("GUESS", "E\n");
+        support::write_result_file("GUESS", "E\n");
         FAIL() << "no I/O failure";
     } catch (const support::IoError& e) {
         EXPECT_NE(std::string(e.what()).find("GUESS"), std::string::npos);
@@ -270,7 +271,7 @@ TEST(CoreWriteFile, FailureLeavesNoFile) {
     EXPECT_TRUE(fs::is_directory("GUESS"));
     EXPECT_FALSE(fs::exists("GUESS.part"));
     fs::create_directory("sub");
-    EXPECT_THROW(write_file("sub/missing/SYSTEM.TESSO", "1\n"), support::IoError);
+    EXPECT_THROW(support::write_result_file("sub/missing/SYSTEM.TESSO", "1\n"), support::IoError);
 }
 
 TEST(CoreNotyet, Message) {

@@ -261,15 +261,14 @@ std::vector<StopCase> stop_cases() {
          {}, {"    MOLPRO INPUT GENERATOR "}},
         {"MolproHundredCentres", "*INP\nEXPAND\nMOLPRO\n*END\n", helium_shells(100), 0,
          " MOLPRO INPUT: 100 CENTRES; ATOM NUMBERS ABOVE 99 DO NOT FIT ITS FIELDS\n",
-         {"SYSTEM.TESSO.TMP"}, {}},
+         {}, {}},
         {"MolproDftHundredTwentyOccupied", "*INP\nTESSO \nEXTDFT\n*END\n",
          mercury_trimer(), 0, " MOLPRO INPUT: 120 DOUBLY OCCUPIED ORBITALS; THE DFT INPUT TAKES AT MOST 99\n",
-         {"SYSTEM.TESSO", "GUESS", "script_tesso"}, {}},
+         {}, {}},
         {"GamessHundredthGhost", "*INP\nEXPAND\nGAMESS\n*END\n", helium_shells(101), 0,
-         " 2 LETTERS AND 3 DIGITS FOR THE NUMBER\n", {"SYSTEM.TESSO.TMP", "GAMESS.inp"}, {}},
+         " 2 LETTERS AND 3 DIGITS FOR THE NUMBER\n", {}, {}},
         {"DaltonHundredthGhost", "*INP\nEXPAND\nDALTON\n*END\n", helium_shells(101), 0,
-         " 2 LETTERS AND 3 DIGITS FOR THE NUMBER\n",
-         {"SYSTEM.TESSO.TMP", "DALTON.INP", "MOLECULE.INP"}, {}},
+         " 2 LETTERS AND 3 DIGITS FOR THE NUMBER\n", {}, {}},
     };
 }
 
@@ -291,19 +290,21 @@ TEST_P(Stops, EndTheRunAsPlanned) {
 INSTANTIATE_TEST_SUITE_P(Packages, Stops, ::testing::ValuesIn(stop_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PackagesRun, HundredthGhostStopsWithTheFilesWrittenSoFar) {
-    const RunResult g = run_generator("*INP\nEXPAND\nGAMESS\n*END\n", helium_shells(101));
-    const std::string gamess = g.file("GAMESS.inp");
-    // Ninety-nine ghosts are written; the hundredth stops before its atom line.
-    EXPECT_NE(gamess.find("\nXX99      "), std::string::npos);
-    EXPECT_EQ(gamess.find("XX100"), std::string::npos);
-    EXPECT_FALSE(gamess.ends_with(" $END\n"));
+// Ninety-nine ghosts fit the labels; the hundredth stops the run, which then leaves
+// no part of its files (not even the package input complete before the stop).
+TEST(PackagesRun, HundredthGhostStopsAndLeavesNoFile) {
+    for (const char* keywords : {"*INP\nEXPAND\nGAMESS\n*END\n", "*INP\nEXPAND\nDALTON\n*END\n"}) {
+        SCOPED_TRACE(keywords);
+        const RunResult ok = run_generator(keywords, helium_shells(100));
+        ASSERT_EQ(ok.status, 0) << ok.err;
+        const std::string input = ok.file("GAMESS.inp") + ok.file("MOLECULE.INP");
+        EXPECT_NE(input.find("\nXX99"), std::string::npos);
+        EXPECT_EQ(input.find("XX100"), std::string::npos);
 
-    const RunResult d = run_generator("*INP\nEXPAND\nDALTON\n*END\n", helium_shells(101));
-    EXPECT_TRUE(d.file("DALTON.INP").ends_with("\n.KINENE\n*END OF INPUT\n**END OF INPUT\n"));
-    const std::string mol = d.file("MOLECULE.INP");
-    EXPECT_NE(mol.find("\nXX99"), std::string::npos);
-    EXPECT_EQ(mol.find("XX100"), std::string::npos);
+        const RunResult stop = run_generator(keywords, helium_shells(101));
+        EXPECT_EQ(stop.err, " 2 LETTERS AND 3 DIGITS FOR THE NUMBER\n");
+        EXPECT_TRUE(stop.files.empty());
+    }
 }
 
 TEST(PackagesRun, MolproTakesNinetyNinePrimitivesAndCentres) {
@@ -349,13 +350,15 @@ class WriteFailures : public ::testing::TestWithParam<WriteCase> {};
 TEST_P(WriteFailures, NameTheFile) {
     const WriteCase& c = GetParam();
     const RunResult r = run_generator(c.input_mrv, c.stdin_text, [&c] {
-        if (c.full_device) fs::create_symlink("/dev/full", c.blocked);
+        // a full device under the name the file is written to before it is complete
+        if (c.full_device) fs::create_symlink("/dev/full", std::string(c.blocked) + ".part");
         else fs::create_directory(c.blocked);
     });
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.blocked), std::string::npos) << r.err;
-    // A file cut off by the full device is removed; a directory in the way stays.
-    EXPECT_EQ(r.files.count(c.blocked), c.full_device ? 0u : 1u);
+    // A file cut off by the full device is removed; a directory in the way stays; no
+    // other file of the failed run is left.
+    EXPECT_EQ(r.files, c.full_device ? std::set<std::string>{} : std::set<std::string>{c.blocked});
 }
 
 const std::string WATER = read_file(CASES / "molpro_extdft" / "stdin");
@@ -367,6 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"DALTON.INP", "*INP\nDALTON\n*END\n", WATER},
                       WriteCase{"MOLECULE.INP", "*INP\nTESSO \nDALTIN\n*END\n", WATER},
                       WriteCase{"script_tesso", "*INP\nTESSO \nDALTIN\n*END\n", WATER},
+                      WriteCase{"GUESS", "*INP\nTESSO \n*END\n", WATER},
                       WriteCase{"GAMESS.inp", "*INP\nGAMESS\n*END\n", WATER},
                       WriteCase{"MOLDFT.inp", "*INP\nTESSO \nEXTDFT\n*END\n", WATER},
                       WriteCase{"molpro_script", "*INP\nMOLPRO\n*END\n", WATER},
