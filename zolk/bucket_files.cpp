@@ -1,0 +1,192 @@
+// Bucket files: labelled values filed by index couple into at most 19 files of one sort
+// level, written in whole segments of the sort buffer, split level by level.
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <unistd.h>
+
+#include "support/format.h"
+#include "support/stop.h"
+#include "zolk/sort.h"
+
+namespace zolk {
+
+using support::bytes_of;
+using support::write_free;
+
+SortData SORT;
+
+namespace {
+
+const char TRAILER[11] = {' ', 'i', 'n', 't', 'e', 'g', 'r', 'a', 'l', 's', ' '};
+
+[[noreturn]] void file_failure(int unit, const std::string& name, const std::string& what) {
+    std::string text = "unit " + std::to_string(unit) + ", file " + name + ": " + what;
+    if (errno != 0) text += std::string(": ") + std::strerror(errno);
+    support::io_error(text);
+}
+
+BucketEntry* segment(int ifil) { return SORT.H0LAB + SORT.ISEGST[ifil] - 1; }
+
+}  // namespace
+
+void set_slots() {
+    SORT.ISEGST[1] = NBUFL + 1;
+    SORT.IUNTMP[1] = 54;
+    for (int i = 2; i <= NFANOUT; ++i) {
+        SORT.ISEGST[i] = SORT.ISEGST[i - 1] + NBUFL;
+        SORT.IUNTMP[i] = SORT.IUNTMP[i - 1] + 1;
+    }
+}
+
+std::string bucket_name(std::string_view prefix, int slot) {
+    std::string name(prefix);
+    name += static_cast<char>('0' + slot / 10 % 10);
+    name += static_cast<char>('0' + slot % 10);
+    name += ".TMP";
+    return name;
+}
+
+std::string level_prefix(std::string_view first, int level) {
+    if (level == 1) return std::string(first);
+    std::string p(first.substr(0, 5));
+    p += static_cast<char>('0' + level);
+    return p;
+}
+
+void OPENTMP(std::string_view NAME, int LEVEL, int N) {
+    for (int i = 1; i <= N; ++i) {
+        SORT.TMPNAME[i] = bucket_name(NAME, i);
+        errno = 0;
+        if (!SORT.TMP[i].open_write(SORT.TMPNAME[i]))
+            file_failure(SORT.IUNTMP[i], SORT.TMPNAME[i], "the bucket file cannot be created");
+        SORT.NRECS[i][LEVEL] = 0;
+        SORT.NINSEG[i][LEVEL] = 0;
+    }
+}
+
+void flush_segment(int IFIL) {
+    if (IFIL < 1 || IFIL > NFANOUT || !SORT.TMP[IFIL].is_open()) {
+        errno = 0;
+        file_failure(IFIL >= 1 && IFIL <= NFANOUT ? SORT.IUNTMP[IFIL] : 0, bucket_name("SRT???", IFIL),
+                     "a full record is due for a bucket slot that is not open");
+    }
+    errno = 0;
+    if (!SORT.TMP[IFIL].write({bytes_of(segment(IFIL), NBUFL)}))
+        file_failure(SORT.IUNTMP[IFIL], SORT.TMPNAME[IFIL], "a bucket record cannot be written");
+}
+
+void CLOSETMP(int NLAB, int LEVEL, int NFIL) {
+    (void)NLAB;  // every entry carries its four labels
+    for (int i = 1; i <= NFIL; ++i) {
+        errno = 0;
+        if (!SORT.TMP[i].write({bytes_of(segment(i), SORT.NINSEG[i][LEVEL]),
+                                bytes_of(TRAILER, sizeof TRAILER)}))
+            file_failure(SORT.IUNTMP[i], SORT.TMPNAME[i], "the last bucket record cannot be written");
+        errno = 0;
+        if (!SORT.TMP[i].close())
+            file_failure(SORT.IUNTMP[i], SORT.TMPNAME[i], "the bucket file cannot be completed");
+    }
+}
+
+BucketReader::BucketReader(const std::string& name, int unit, int nrec, int nlast)
+    : name_(name), unit_(unit), nrec_(nrec), nlast_(nlast) {
+    errno = 0;
+    if (!file_.open_read(name)) file_failure(unit, name, "the bucket file cannot be opened");
+}
+
+BucketReader::~BucketReader() { file_.close(); }
+
+bool BucketReader::next(const BucketEntry*& entries, int& count) {
+    if (done_ > nrec_) return false;
+    BucketEntry* seg = SORT.H0LAB;  // the read segment
+    char text[sizeof TRAILER];
+    errno = 0;
+    bool ok;
+    if (done_ < nrec_) {
+        count = NBUFL;
+        ok = file_.read({bytes_of(seg, NBUFL)});
+    } else {
+        count = nlast_;
+        ok = count >= 0 && count <= NBUFL && file_.read({bytes_of(seg, count), bytes_of(text, sizeof text)});
+    }
+    if (!ok) {
+        errno = 0;
+        file_failure(unit_, name_,
+                     "bucket record " + std::to_string(done_ + 1) + " of " + std::to_string(nrec_ + 1) +
+                         " is short or damaged");
+    }
+    ++done_;
+    entries = seg;
+    return true;
+}
+
+void BucketReader::remove() {
+    file_.close();
+    ::unlink(name_.c_str());
+}
+
+void DECOMF(int IFIL, int NSPL, int KLST, int KLFI, std::string_view FNAM1, std::string_view FNAM2,
+            int LEVEL1, int LEVEL2, int NRANGE) {
+    const int NREC1 = SORT.NRECS[IFIL][LEVEL1];
+    const int NCNT1 = SORT.NINSEG[IFIL][LEVEL1];
+    BucketReader in(bucket_name(FNAM1, IFIL), 99, NREC1, NCNT1);
+    const int NCPF = std::min(KLFI - KLST + 1, SORT.NPERF[LEVEL2]);
+    OPENTMP(FNAM2, LEVEL2, NSPL);
+
+    // A couple outside KLST..KLFI is refused also where its file number would pass: such
+    // an entry would otherwise end up under a neighbouring couple.
+    const BucketEntry* e;
+    int n;
+    for (int rec = 0; rec < NREC1; ++rec) {
+        in.next(e, n);
+        for (int m = 0; m < n; ++m) {
+            const BucketEntry x = e[m];
+            const int KL = ITRANG(x.lab[2], x.lab[3], NRANGE);
+            const int target = (KL - KLST) / NCPF + 1;
+            if (target < 1 || target > NSPL || KL < KLST || KL > KLFI) [[unlikely]] {
+                write_free(std::cout, {" indexing error "});
+                write_free(std::cout, {"   we would like to save index couple ", KL, " onto file ", target});
+                write_free(std::cout, {" indices  I J K L ", x.lab[0], x.lab[1], x.lab[2], x.lab[3]});
+                support::stop(" index error ");
+            }
+            ADDTMP(target, LEVEL2, x.val, x.lab[0], x.lab[1], x.lab[2], x.lab[3]);
+        }
+    }
+    in.next(e, n);
+    for (int m = 0; m < n; ++m) {
+        const BucketEntry x = e[m];
+        const int KL = ITRANG(x.lab[2], x.lab[3], NRANGE);
+        if (KL < KLST || KL > KLFI) [[unlikely]] {
+            write_free(std::cout, {" KL, KLST, KLFI, K, L: ", KL, KLST, KLFI, x.lab[2], x.lab[3]});
+            write_free(std::cout, {" I J K L NRANGE ", x.lab[0], x.lab[1], x.lab[2], x.lab[3], NRANGE});
+            support::stop(" KL out of range ");
+        }
+        const int target = (KL - KLST) / NCPF + 1;
+        if (target > NFANOUT) [[unlikely]] {
+            // a range wider than the files of the next level can take: no slot exists for it
+            write_free(std::cout, {" indexing error "});
+            write_free(std::cout, {"   we would like to save index couple ", KL, " onto file ", target});
+            write_free(std::cout, {" indices  I J K L ", x.lab[0], x.lab[1], x.lab[2], x.lab[3]});
+            support::stop(" index error ");
+        }
+        ADDTMP(target, LEVEL2, x.val, x.lab[0], x.lab[1], x.lab[2], x.lab[3]);
+    }
+    CLOSETMP(4, LEVEL2, NSPL);
+
+    const long long input = static_cast<long long>(NREC1) * NBUFL + NCNT1;
+    long long output = 0;
+    for (int i = 1; i <= NSPL; ++i)
+        output += static_cast<long long>(SORT.NRECS[i][LEVEL2]) * NBUFL + SORT.NINSEG[i][LEVEL2];
+    if (input != output) {
+        write_free(std::cout, {" ERROR IN DECOMF: "});
+        write_free(std::cout, {" LEVEL1, LEVEL2: ", LEVEL1, LEVEL2});
+        write_free(std::cout, {" IFIL,NSPL,KLST,KLFI,FNAM1,FNAM2,NRANGE"});
+        write_free(std::cout, {IFIL, NSPL, KLST, KLFI, FNAM1, FNAM2, NRANGE});
+        write_free(std::cout, {" DECOMF input: ", input, " output: ", output, " integrals "});
+        support::stop(" ERROR !!! ");
+    }
+    in.remove();
+}
+
+}  // namespace zolk

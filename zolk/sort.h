@@ -1,0 +1,132 @@
+#pragma once
+// The disk-sorted two-electron path: bucket files that bring labelled values together by
+// index couple, the multi-level couple sort, and the two half-transformations.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "support/records.h"
+#include "zolk/zolk.h"
+
+namespace zolk {
+
+inline constexpr int NSPLIT = 20;                     // segments of the sort buffer
+inline constexpr int NBUFL = (NBUL2 + NSPLIT - 1) / NSPLIT;  // entries of one segment = one full record
+inline constexpr int NLEVEL = 5;                      // sort levels with counters
+inline constexpr int NFANOUT = NSPLIT - 1;            // files made by one decomposition
+inline constexpr int MAXCPL4 = 130321;                // couples four levels can sort (19^4)
+static_assert(NBUFL == 180000 && NBUFL * NSPLIT == NBUL2);
+
+// One position of the sort buffer: its four labels and its value, side by side, so that a
+// segment is a bucket record as it stands (24 bytes an entry, no padding).
+struct BucketEntry {
+    std::int32_t lab[4];
+    double val;
+};
+static_assert(sizeof(BucketEntry) == 24);
+
+// One entry of the couple-sorted file "AO_SRT.TMP": the other couple of the integral and
+// its value (16 bytes).
+struct CoupleEntry {
+    std::int32_t alpha, beta;
+    double val;
+};
+static_assert(sizeof(CoupleEntry) == 16);
+
+// The bucket-file machinery: the sort buffer, the file slots and their counters.
+// Slots run 1..19 (20 declared), levels 1..5; index 0 is unused.
+struct SortData {
+    // Segment 0 (positions 0..NBUFL-1) is the read segment; segment i is slot i's.
+    BucketEntry H0LAB[NBUL2];
+    int ISEGST[NSPLIT + 1];        // first position (1-based) of slot i's segment
+    int IUNTMP[NSPLIT + 1];        // unit of slot i: 54..72
+    int NRECS[NSPLIT + 1][NLEVEL + 1];   // full records written to slot i at level L
+    int NINSEG[NSPLIT + 1][NLEVEL + 1];  // entries waiting in slot i's segment
+    int NPERF[NLEVEL + 1];         // couples per file of each level; NPERF[0] = all couples
+    support::RecordFile TMP[NSPLIT + 1];  // the open bucket file of each slot
+    std::string TMPNAME[NSPLIT + 1];      // and its name
+};
+
+extern SortData SORT;
+
+// Fills the slot tables (segment starts and units) as the driver does before any file.
+void set_slots();
+
+// Bucket file name: the prefix, two digits of the slot, ".TMP".
+std::string bucket_name(std::string_view prefix, int slot);
+// Prefix of a sort level: level 1 the first-level prefix, deeper levels its first five
+// characters followed by the level digit.
+std::string level_prefix(std::string_view first, int level);
+
+void OPENTMP(std::string_view NAME, int LEVEL, int N);
+void CLOSETMP(int NLAB, int LEVEL, int NFIL);
+void DECOMF(int IFIL, int NSPL, int KLST, int KLFI, std::string_view FNAM1, std::string_view FNAM2,
+            int LEVEL1, int LEVEL2, int NRANGE);
+
+// Writes slot IFIL's full segment as one record (the cold path of ADDTMP).
+void flush_segment(int IFIL);
+
+// Appends (I,J,K,L,X) to the file of slot IFIL at level LEVEL; a full segment is written
+// when the next entry for it arrives.
+inline void ADDTMP(int IFIL, int LEVEL, double X, int I, int J, int K, int L) {
+    int n = SORT.NINSEG[IFIL][LEVEL] + 1;
+    if (n > NBUFL) [[unlikely]] {
+        flush_segment(IFIL);
+        SORT.NRECS[IFIL][LEVEL] += 1;
+        n = 1;
+    }
+    SORT.NINSEG[IFIL][LEVEL] = n;
+    BucketEntry& e = SORT.H0LAB[SORT.ISEGST[IFIL] + n - 2];
+    e.lab[0] = I;
+    e.lab[1] = J;
+    e.lab[2] = K;
+    e.lab[3] = L;
+    e.val = X;
+}
+
+// Reads bucket records of a file written by CLOSETMP, one at a time, into the read segment.
+class BucketReader {
+public:
+    // Opens an existing bucket file (the unit is only named in diagnostics).
+    BucketReader(const std::string& name, int unit, int nrec, int nlast);
+    ~BucketReader();
+    // The next record: its entries in the read segment and their count; false after the last.
+    bool next(const BucketEntry*& entries, int& count);
+    // Closes and removes the file.
+    void remove();
+    const std::string& name() const { return name_; }
+    int unit() const { return unit_; }
+
+private:
+    support::RecordFile file_;
+    std::string name_;
+    int unit_, nrec_, nlast_, done_ = 0;
+};
+
+// The sort depth for ntri couples, with its messages; sets NPERF[0..depth]. Depth 5
+// (more couples than four levels sort) stops.
+int sort_levels(int ntri);
+
+// The walk of the multi-level couple sort over the couples (p, q), p = 1..nfirst,
+// q = p..n, numbered with n. At the final level the action receives the couple, the
+// name of the file holding exactly its values, the file's counts and its unit 92.
+using FinalAction = void (*)(int p, int q, const std::string& name, int nrec, int nlast);
+void couple_walk(std::string_view fnam, int n, int nfirst, int ndeep, FinalAction action);
+
+void SRTASS(std::string_view FNAM, std::string_view FOUT, int N);
+void SRTAS2(std::string_view FNAM);
+void first_half(support::RecordFile& unit93, int NPF2);
+void TRABIJ(support::RecordFile& unit93, int NREC, int NLAST, int IGAMM, int IDELT, int NPF2);
+
+// The MO coefficients transposed: CMOT[a*200 + i] = CMO(a+1, i+1), zero outside NBAS.
+extern double CMOT[NBASM * NBASM];
+void transpose_cmo();
+
+// Dense kernels of the half-transformations (sort_kernels.cpp).
+// w[i] += x * c[i] for i < n rounded up to a multiple of 4 (rows of 200 hold them).
+void axpy_row(double* w, double x, const double* c, int n);
+// Y[i*200 + j] = sum over b < nb of W[b*200 + i] * CT[b*200 + j], for i < rows and
+// j from i (rounded down) to cols, in ascending b.
+void half_product(const double* W, const double* CT, int rows, int cols, int nb, double* Y);
+
+}  // namespace zolk

@@ -1,0 +1,95 @@
+// The disk-sorted transformation, second half: the half-transformed integrals sorted by
+// MO couple, and each couple's last two indices transformed into FILE53.
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+
+#include "support/format.h"
+#include "support/stop.h"
+#include "support/unfor_io.h"
+#include "zolk/sort.h"
+
+namespace zolk {
+
+using support::write_free;
+
+namespace {
+
+alignas(64) double WT[NBASM * NBASM];  // WT[d*200 + k] = W(k, d+1)
+alignas(64) double VT[NBASM * NBASM];  // VT[k*200 + l] = (k+1 l+1|I J)
+double NWRITTEN = 0.0;
+
+// Final level for MO couple (I, J): build W(k, d) = sum over its entries, finish the
+// transformation, write the integrals (KL|IJ) with (K,L) <= (I,J) and sum the energy.
+void transform_couple(int I, int J, const std::string& name, int nrec, int nlast) {
+    if (nrec + nlast == 0) return;
+    const int nbas = RUN.NBAS, nocc = RUN.NOCC;
+    BucketReader in(name, 92, nrec, nlast);
+    RUN.NHALF += static_cast<double>(nrec) * NBUFL + nlast;
+    const int rows = (I + 3) & ~3;
+    for (int d = 0; d < nbas; ++d) std::memset(WT + d * NBASM, 0, rows * sizeof(double));
+
+    const BucketEntry* e;
+    int cnt;
+    while (in.next(e, cnt)) {
+        for (int m = 0; m < cnt; ++m) {
+            const int g = e[m].lab[0], d = e[m].lab[1];
+            const double X = e[m].val;
+            if (g < 1 || d < 1 || g > nbas || d > nbas) [[unlikely]] {
+                errno = 0;
+                support::io_error("unit 92, file " + name + ": an entry has AO indices outside 1.." +
+                                  std::to_string(nbas));
+            }
+            axpy_row(WT + (d - 1) * NBASM, X, CMOT + (g - 1) * NBASM, I);
+            axpy_row(WT + (g - 1) * NBASM, X, CMOT + (d - 1) * NBASM, I);
+        }
+    }
+
+    half_product(WT, CMOT, I, nbas, nbas, VT);
+    const bool all = RUN.ALL;
+    const double thre3 = RUN.THRE3;
+    const bool occ = I <= nocc && J <= nocc;
+    const bool diag = occ && I == J;
+    double e2 = RUN.E2MO;
+    for (int K = 1; K <= I; ++K) {
+        const double* v = VT + (K - 1) * NBASM;
+        const int lend = K < I ? nbas : J;
+        for (int L = K; L <= lend; ++L) {
+            const double V = v[L - 1];
+            if (all || std::abs(V) >= thre3) {
+                support::WADD(K, L, I, J, V);
+                NWRITTEN += 1.0;
+            }
+            if (occ && K <= nocc && L <= nocc) {
+                if (diag && K == L) e2 += K == I ? V : 4.0 * V;
+                if (K == I && L == J && I != J) e2 -= 2.0 * V;
+            }
+        }
+    }
+    RUN.E2MO = e2;
+    in.remove();
+}
+
+}  // namespace
+
+void SRTAS2(std::string_view FNAM) {
+    RUN.NHALF = 0.0;
+    NWRITTEN = 0.0;
+    support::WOPEN(53, 1);
+    const int NBAS = RUN.NBAS, NOCC = RUN.NOCC;
+    const int NTRIB = RUN.OVOV ? NOCC * (NBAS - NOCC) + NOCC * (NOCC + 1) / 2 : NBAS * (NBAS + 1) / 2;
+    const int NFIRST = RUN.OVOV ? NOCC : NBAS;
+    write_free(std::cout, {});
+    write_free(std::cout, {" sorting of halftransformed integrals: "});
+    write_free(std::cout, {" we have ", NTRIB, " different indices "});
+    if (NTRIB > 0) {
+        const int ndeep = sort_levels(NTRIB);
+        transpose_cmo();
+        couple_walk(FNAM, NBAS, NFIRST, ndeep, transform_couple);
+    }
+    write_free(std::cout, {" READ  ", RUN.NHALF, " HALF-TRANSFORMED  INTEGRALS "});
+    write_free(std::cout, {" WROTE ", NWRITTEN, " FULLY TRANSFORMED INTEGRALS "});
+}
+
+}  // namespace zolk
