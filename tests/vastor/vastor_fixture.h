@@ -1,0 +1,136 @@
+#pragma once
+// Shared pieces of the perturbation program's tests: the run data reset around each
+// test, small run directories written through the suite's own writers (system file,
+// VECTOR, FOCK, FILE53), and the in-core list filled by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/reference.h"
+#include "common/scratch.h"
+#include "support/intline.h"
+#include "support/matrix.h"
+#include "support/result_file.h"
+#include "support/scf_files.h"
+#include "support/system_file.h"
+#include "support/unfor_io.h"
+#include "vastor/vastor.h"
+
+namespace vastortest {
+
+using namespace testing_common;
+
+// One labelled integral as FILE53 holds it.
+struct Entry {
+    int i, j, k, l;
+    double v;
+};
+
+// A test with fresh run data in its own scratch directory.
+class VastorTest : public ::testing::Test {
+protected:
+    void SetUp() override { vastor::reset_state(); }
+    void TearDown() override { vastor::reset_state(); }
+    RunDir dir{"vastor"};
+};
+
+// "SYSTEM.TESSO" of one atom carrying nbas s shells (one primitive each).
+inline void write_system(int nbas) {
+    static support::SystemFile sys;
+    sys.clear();
+    sys.add_atom(1, 0.0, 0.0, 0.0);
+    for (int s = 0; s < nbas; ++s) {
+        sys.add_shell(0, 1);
+        sys.add_primitive(1.0 + s, 1.0);
+    }
+    support::write_system_file("SYSTEM.TESSO", sys);
+}
+
+// "VECTOR" with the unit matrix as orbitals and "FOCK" with the given AO Fock matrix
+// (so that the MO Fock matrix equals it) and SCF energies E0, E1, E2.
+inline void write_scf(int nbas, int nocc, const support::Matrix& fock, double e0, double e1, double e2) {
+    static support::Matrix c;
+    c.clear();
+    for (int i = 1; i <= nbas; ++i) c(i, i) = 1.0;
+    support::write_vector("VECTOR", nbas, c, nocc);
+    const double e[4] = {e0 + e1 + e2, e0, e1, e2};
+    support::write_fock("FOCK", nbas, fock, e);
+}
+
+// FILE53 as the integral file, through the integral-file layer.
+inline void write_file53(const std::vector<Entry>& entries) {
+    CoutCapture quiet;
+    support::WOPEN(53, 1);
+    for (const Entry& e : entries) support::WADD(e.i, e.j, e.k, e.l, e.v);
+    support::WCLOS(1);
+}
+
+// The same entries as the text form, one integral line each, under the name "FILE53".
+inline void write_file53_text(const std::vector<Entry>& entries) {
+    std::ostringstream s;
+    for (const Entry& e : entries) support::write_intline(s, e.i, e.j, e.k, e.l, e.v);
+    write_text("FILE53", s.str());
+}
+
+// Every canonical quadruple p <= q, r <= s, (p,q) <= (r,s) over orbitals 1..n, in
+// lexicographic order.
+inline std::vector<Entry> canonical_quadruples(int n) {
+    std::vector<Entry> v;
+    for (int p = 1; p <= n; ++p)
+        for (int q = p; q <= n; ++q)
+            for (int r = p; r <= n; ++r)
+                for (int s = (r == p ? q : r); s <= n; ++s) v.push_back({p, q, r, s, 0.0});
+    return v;
+}
+
+// A smooth, nonzero and distinct value for each quadruple.
+inline double model_value(int p, int q, int r, int s) {
+    return 0.01 * std::sin(1.0 + p + 0.37 * q + 0.11 * r * r + 0.053 * s * s * s) + 1e-4 * (p + q + r + s);
+}
+
+// The in-core list filled with the entries as given.
+inline void fill_list(const std::vector<Entry>& entries) {
+    vastor::OVL.NOVLST = static_cast<int>(entries.size());
+    for (size_t n = 0; n < entries.size(); ++n) {
+        const Entry& e = entries[n];
+        vastor::OVL.OVIDX[n][0] = e.i;
+        vastor::OVL.OVIDX[n][1] = e.j;
+        vastor::OVL.OVIDX[n][2] = e.k;
+        vastor::OVL.OVIDX[n][3] = e.l;
+        vastor::OVL.OVVAL[n] = e.v;
+    }
+}
+
+inline std::vector<Entry> list_entries() {
+    std::vector<Entry> v;
+    for (int n = 0; n < vastor::OVL.NOVLST; ++n)
+        v.push_back({vastor::OVL.OVIDX[n][0], vastor::OVL.OVIDX[n][1], vastor::OVL.OVIDX[n][2],
+                     vastor::OVL.OVIDX[n][3], vastor::OVL.OVVAL[n]});
+    return v;
+}
+
+inline bool same_entries(const std::vector<Entry>& a, const std::vector<Entry>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t n = 0; n < a.size(); ++n)
+        if (a[n].i != b[n].i || a[n].j != b[n].j || a[n].k != b[n].k || a[n].l != b[n].l || a[n].v != b[n].v)
+            return false;
+    return true;
+}
+
+// Runs a routine that is expected to stop; the stop text, with the listing in *out.
+template <class F>
+std::string stop_text(F&& f, std::string* out = nullptr) {
+    CoutCapture cap;
+    std::string text = "<no stop>";
+    try {
+        f();
+    } catch (const support::Stop& s) {
+        text = s.text();
+    }
+    if (out) *out = cap.text();
+    return text;
+}
+
+}  // namespace vastortest
