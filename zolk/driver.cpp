@@ -3,12 +3,18 @@
 #include <cmath>
 #include <iostream>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "support/format.h"
 #include "support/frame.h"
+#include "support/matrix_file.h"
 #include "support/options.h"
 #include "support/reports.h"
+#include "support/result_file.h"
+#include "support/scf_files.h"
 #include "support/stop.h"
+#include "support/system_file.h"
 #include "zolk/zolk.h"
 
 namespace zolk {
@@ -123,6 +129,234 @@ void RDINP() {
     }
 }
 
+namespace {
+
+void line(const char* text) { std::cout << text << '\n'; }
+
+[[noreturn]] void missing_file(const char* name) {
+    std::cout << " NO FILE <" << name << "> FOUND ... \n";
+    support::stop(" PLEASE SUPPLY FILE! ");
+}
+
+// The blank line after the atom count, printed before the atoms are read.
+struct BlankAfterCount : support::SystemFileEcho {
+    void atom_count(int) override { std::cout << '\n'; }
+};
+
+// Counts the basis functions of SYSTEM.TESSO (2L+1 per shell) and stops beyond NBASM.
+void read_system() {
+    support::TextReader in;
+    if (!in.open("SYSTEM.TESSO")) missing_file("SYSTEM.TESSO");
+    static support::SystemFile sys;
+    BlankAfterCount echo;
+    support::read_system_file(in, sys, &echo);
+    RUN.NBAS = sys.nbas();
+    std::cout << '\n';
+    write_free(std::cout, {" READING INFORMATION ON SYSTEM FROM UNIT", 26});
+    write_format(std::cout, "('             ACTUAL      MAXIMUM ',/,'   NATOMS   ',2I8,/,'   NBAS     ',2I8)",
+                 {sys.NATOM, NATMX, RUN.NBAS, NBASM});
+    if (RUN.NBAS > NBASM) {
+        write_free(std::cout, {" NBAS (", RUN.NBAS, " ) > NBASM (", NBASM, " )"});
+        support::stop("INCREASE NBASM");
+    }
+}
+
+void read_orbitals() {
+    support::TextReader in;
+    if (!in.open("VECTOR")) missing_file("VECTOR");
+    std::cout << '\n';
+    write_free(std::cout, {" READING VECTOR FROM UNIT", 31, " FILE <VECTOR>"});
+    static int list1[NBASM], list2[NBASM];
+    support::read_vector(in, RUN.NBAS, RUN.CMO, list1, list2);
+    in.close();
+    RUN.NOCC = support::count_nocc(RUN.NBAS, list1, list2);
+    write_free(std::cout, {"        NOCC   ", RUN.NOCC});
+    std::cout << '\n';
+}
+
+void read_overlap() {
+    line(" reading OVERLAP ");
+    support::TextReader in;
+    if (!in.open("OVERLAP")) missing_file("OVERLAP");
+    read_ao_records(in, RUN.SMAT, RUN.NBAS);
+    in.close();
+}
+
+void normalise_orbitals() {
+    TRANSF(RUN.SMAT, RUN.CMO, RUN.NBAS);
+    for (int i = 1; i <= RUN.NBAS; ++i) {
+        const double x = 1.0 / std::sqrt(RUN.SMAT(i, i));
+        for (int k = 1; k <= RUN.NBAS; ++k) RUN.CMO(k, i) = x * RUN.CMO(k, i);
+    }
+}
+
+void fock_matrix() {
+    const int n = RUN.NBAS;
+    support::TextReader in;
+    if (!in.open("FOCK")) {
+        std::cout << '\n';
+        line(" NO FOCK MATRIX FOUND . . . . ");
+        std::cout << '\n';
+        RUN.E0 = RUN.E1 = RUN.E2 = 0.0;
+        return;
+    }
+    write_free(std::cout, {" READING FOCK MATRIX FROM UNIT", 23});
+    double e[4] = {};
+    support::read_fock(in, n, RUN.FMO, e);
+    in.close();
+    RUN.E0 = e[1];
+    RUN.E1 = e[2];
+    RUN.E2 = e[3];
+    support::write_result_file("ENUC", support::free_line({RUN.E0}) + "\n");
+
+    TRANSF(RUN.FMO, RUN.CMO, n);
+    line(" transforming ");
+    std::cout << '\n';
+    line("  TRANSFORMED FOCK MATRIX ");
+    line("  ======================= ");
+    std::cout << '\n';
+    {
+        support::ResultFile fockmo("FOCK.MO");
+        for (int i = 1; i <= n; ++i)
+            for (int j = i; j <= n; ++j)
+                if (std::fabs(RUN.FMO(i, j)) > 1.0e-12)
+                    write_format(fockmo.out(), "(2I6,E20.12)", {i, j, RUN.FMO(i, j)});
+        fockmo.commit();
+    }
+    std::cout << '\n';
+    for (int i = 1; i <= n; ++i) RUN.ORBEN[i - 1] = RUN.FMO(i, i);
+    line("            ORBEN: ");
+    std::vector<support::FmtItem> pairs;
+    for (int i = 1; i <= n; ++i) {
+        pairs.emplace_back(i);
+        pairs.emplace_back(RUN.ORBEN[i - 1]);
+    }
+    write_format(std::cout, "(4(I4,F14.5))", pairs);
+    std::cout << '\n';
+    double largest = 0.0;
+    for (int i = 1; i <= RUN.NOCC; ++i)
+        for (int a = RUN.NOCC + 1; a <= n; ++a) largest = std::max(largest, std::fabs(RUN.FMO(i, a)));
+    write_format(std::cout, "('  LARGEST ELEMENT BETWEEN OCC/VIRT: ',E12.6,/)", {largest});
+    std::cout << '\n';
+    support::CPUMSGF("FOCK");
+}
+
+void one_electron_step() {
+    AOTOMO("OVERLAP", RUN.CMO, RUN.SMAT, RUN.NBAS);
+    AOTOMO("KINETIC", RUN.CMO, RUN.HMO, RUN.NBAS);
+    AOTOMO("HAMILTO", RUN.CMO, RUN.HMO, RUN.NBAS);
+    std::cout << '\n';
+    line("   ONE-ELECTRON INTEGRALS IN MOs");
+    for (int i = 1; i <= RUN.NBAS; ++i) write_free(std::cout, {"   ", i, RUN.HMO(i, i)});
+    RUN.E1MO = 0.0;
+    for (int i = 1; i <= RUN.NOCC; ++i) RUN.E1MO += RUN.HMO(i, i);
+    RUN.E1MO *= 2.0;
+    write_free(std::cout, {" RECALCULATED ONE-ELECTRON ENERGY:", RUN.E1MO});
+    std::cout << '\n';
+    support::CPUMSGF("ONE ");
+}
+
+// Maxima of the statistics rows.
+struct Maxima {
+    double ao = 0.0, aotmp = 0.0, half = 0.0, mo = 0.0;
+};
+
+Maxima two_electron_step() {
+    support::write_result_file("CORR.INPDAT", support::format("(4I8)", {RUN.NBAS, RUN.NOCC}));
+    const int nbao = RUN.NBAS, nbmo = RUN.NBAS;
+    std::cout << '\n';
+    line(" SIZE PARAMETERS ");
+    write_free(std::cout, {" NBAO    = ", nbao});
+    write_free(std::cout, {" NBMO    = ", nbmo});
+    const double ntria = 0.5 * nbao * (nbao + 1.0), m = 0.5 * nbmo * (nbmo + 1.0);
+    Maxima x;
+    x.ao = (ntria + 1.0) * ntria / 2.0;
+    x.aotmp = ntria * ntria;
+    x.half = m * ntria;
+    x.mo = (m + 1.0) * m / 2.0;
+    write_free(std::cout, {" WE MIGHT HAVE ", x.ao, " UNIQUE AO INTEGRALS"});
+    write_free(std::cout, {" FROM THESE WE ARRIVE AT ", x.aotmp, " INTERMEDIATE AO INTEGRALS"});
+    write_free(std::cout, {" WE MIGHT HAVE ", x.half, " HALFTRANSFORMED INTEGRALS"});
+    write_free(std::cout, {" WE MIGHT HAVE ", x.mo, " MO INTEGRALS"});
+    // An MO integral file of an earlier run must not outlive a run that fails here.
+    support::remove_files({"FILE53"});
+    if (RUN.DIRECT)
+        TRANSDA();
+    else
+        TRANSBI();
+    support::CPUMSGF("TWOI");
+    return x;
+}
+
+void statistics(const Maxima& x) {
+    auto ratio = [](double real, double max) { return max > 0.0 ? 100.0 * real / max : 0.0; };
+    write_format(std::cout, "(/,'  Integrals statistics',/,/,'  type    max.   real     ratio (in %)')",
+                 std::initializer_list<support::FmtItem>{});
+    const char* const layout = "(3X,A7,2F13.0,F9.2)";
+    write_format(std::cout, layout, {"    AO ", x.ao, RUN.NKEPT, ratio(RUN.NKEPT, x.ao)});
+    write_format(std::cout, layout, {" AOTMP ", x.aotmp, 2.0 * RUN.NKEPT, ratio(2.0 * RUN.NKEPT, x.aotmp)});
+    write_format(std::cout, layout, {"HALFTRF", x.half, RUN.NHALF, ratio(RUN.NHALF, x.half)});
+    std::cout << '\n';
+    support::CPUMSGF("STAT");
+}
+
+void energy_check() {
+    std::cout << '\n';
+    const double etot = RUN.E1MO + RUN.E2MO + RUN.E0;
+    write_format(std::cout,
+                 "(/,' RECALCULATED TOTAL ENERGY        ',F20.12,/,' RECALCULATED ONE-ELECTRON ENERGY ',F20.12,/,"
+                 "' RECALCULATED TWO-ELECTRON ENERGY ',F20.12,/,'                NUCLEAR REPULSION ',F20.12,/,/,"
+                 "' READ TOTAL ENERGY                ',F20.12,/,' READ ONE-ELECTRON ENERGY         ',F20.12,/,"
+                 "' READ TWO-ELECTRON ENERGY         ',F20.12)",
+                 {etot, RUN.E1MO, RUN.E2MO, RUN.E0, RUN.E1 + RUN.E2 + RUN.E0, RUN.E1, RUN.E2});
+    line("   DIFFERENCES ");
+    write_free(std::cout, {"  ONE EL. : ", RUN.E1MO - RUN.E1});
+    write_free(std::cout, {"  TWO EL. : ", RUN.E2MO - RUN.E2});
+    write_free(std::cout, {"  TOTAL   : ", etot - RUN.E1 - RUN.E2 - RUN.E0});
+    std::cout << '\n';
+    support::CPUMSGF("ENER");
+    std::cout << '\n';
+}
+
+void echo_options() {
+    write_free(std::cout, {" Scanning bielectronic integrals ", "on input against", RUN.THRE1});
+    write_free(std::cout, {" Scanning half-transformed integrals ", " against    ", RUN.THRE2});
+    if (RUN.ALL) {
+        write_free(std::cout, {" GENERATING ALL TWO-ELECTRON INTEGRALS in MOs"});
+        write_free(std::cout, {"  including all zeroes "});
+        RUN.THRE3 = 0.0;
+    } else {
+        write_free(std::cout, {" Scanning bielectronic integrals ", "on output against", RUN.THRE3});
+    }
+    write_free(std::cout, {RUN.BIEL ? " BIELECTRONIC INTEGRALS WILL BE GENERATED"
+                                    : " NO BIELECTRONIC INTEGRALS WILL BE GENERATED"});
+    write_free(std::cout, {RUN.MONO ? " MONOELECTRONIC INTEGRALS WILL BE GENERATED"
+                                    : " NO MONOELECTRONIC INTEGRALS WILL BE GENERATED"});
+    if (RUN.INFORM) write_free(std::cout, {" EXPECTING FORMATTED INTEGRALS TO READ "});
+    if (RUN.OUTFOR) {
+        write_free(std::cout, {" at the end of the transformation : "});
+        write_free(std::cout, {" READING FILE53 and writing formatted file MOTWO_FORMATTED"});
+    } else {
+        write_free(std::cout, {" WRITING UNFORMATTED INTEGRALS, BUFFER LENGTH ", support::NWBUF});
+    }
+    if (RUN.DIAGFO) write_free(std::cout, {" DIAGONALIZING THE FOCK OPERATOR IN THE REFERENCE CELL"});
+    std::cout << '\n';
+    write_free(std::cout, {RUN.NORM ? " Normalizing the molecular orbitals "
+                                    : " No normalization of the molecular orbitals "});
+    if (RUN.OVOV) write_free(std::cout, {" generating only (ov|ov) integrals "});
+
+    const char* what = RUN.DELETE ? " deleting virtual orbitals from the transformation "
+                       : RUN.FREEZE ? " freezing occupied orbitals "
+                                    : nullptr;
+    if (what != nullptr) {
+        write_free(std::cout, {what});
+        write_free(std::cout, {" not yet operational, work harder "});
+        support::stop();
+    }
+}
+
+}  // namespace
+
 void MAIN() {
     support::BANNER();
     support::TIMING(3);
@@ -135,6 +369,25 @@ void MAIN() {
     write_free(std::cout, {"       direct algorithm 10/2003 "});
     std::cout << '\n';
     RDINP();
+    echo_options();
+
+    read_system();
+    read_orbitals();
+    read_overlap();
+    if (RUN.NORM) normalise_orbitals();
+    fock_matrix();
+    if (RUN.MONO) one_electron_step();
+
+    Maxima maxima;
+    if (RUN.BIEL) maxima = two_electron_step();
+    statistics(maxima);
+    energy_check();
+
+    if (RUN.OUTFOR) {
+        line(" we transform the bielectronic integrals ");
+        line(" from unformatted to a formatted file");
+        READ53(53);
+    }
     std::cout << '\n';
     support::TIMING(4);
     support::STAMP("ZOLK    ", 2);

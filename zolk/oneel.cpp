@@ -1,0 +1,50 @@
+// One-electron matrices of the integral program carried to the MO basis: read, transformed,
+// written back under the name of the input file with ".MO" appended.
+#include <cmath>
+#include <iostream>
+#include <string>
+
+#include "support/format.h"
+#include "support/matrix_file.h"
+#include "support/result_file.h"
+#include "support/stop.h"
+#include "support/textio.h"
+#include "zolk/zolk.h"
+
+namespace zolk {
+
+void read_ao_records(support::TextReader& in, Matrix& A, int N) {
+    int i = 0, j = 0;
+    double x = 0.0;
+    while (support::read_matline(in, i, j, x)) {
+        if (i < 1 || j < 1 || i > N || j > N)
+            in.fail("element (" + std::to_string(i) + "," + std::to_string(j) + ") outside the " +
+                    std::to_string(N) + " basis functions of SYSTEM.TESSO");
+        A(i, j) = x;
+        A(j, i) = x;
+    }
+}
+
+void AOTOMO(std::string_view NAME, const Matrix& X, Matrix& A, int N) {
+    for (int i = 1; i <= N; ++i)
+        for (int j = 1; j <= N; ++j) A(i, j) = 0.0;
+    const std::string name(NAME);
+    support::TextReader in;
+    if (!in.open(name)) {
+        support::write_free(std::cout, {" FILE <", name, "> not found "});
+        support::stop(" FILE missing ");
+    }
+    read_ao_records(in, A, N);
+    in.close();
+
+    TRANSF(A, X, N);
+
+    support::ResultFile mo(name + ".MO");
+    for (int r = 1; r <= N; ++r)
+        for (int c = r; c <= N; ++c)
+            if (std::fabs(A(r, c)) > RUN.THRE3) support::write_format(mo.out(), "(2I6,F20.12)", {r, c, A(r, c)});
+    mo.commit();
+    support::write_free(std::cout, {" AO file ", name, " transformed "});
+}
+
+}  // namespace zolk
