@@ -1,16 +1,20 @@
 // The integral program's frame: options, system file, limits, then the one- and
 // two-electron steps.
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "pirnel/pirnel.h"
 #include "support/format.h"
 #include "support/frame.h"
 #include "support/options.h"
 #include "support/reports.h"
+#include "support/result_file.h"
 #include "support/stop.h"
+#include "support/system_file.h"
 #include "support/textio.h"
 
 namespace pirnel {
@@ -86,93 +90,75 @@ void RDINP() {
 
 namespace {
 
+// The echo of the system file as it is read: each atom and shell is printed before the
+// next is read, and the atom count is held against the atom arrays at once.
+class SystemEcho : public support::SystemFileEcho {
+public:
+    explicit SystemEcho(ShellTooHigh& too_high) : too_high_(too_high) {}
+
+    void atom_count(int natom) override {
+        std::cout << '\n';
+        if (natom > NATMX) {
+            write_free(std::cout, {" NATOM (", natom, " ) > NATMX (", NATMX, " )"});
+            support::stop("INCREASE NATMX");
+        }
+    }
+    void atom(int a, const support::SystemAtom& at) override {
+        write_format(std::cout,
+                     "('  Atom No ',I3,' at ',3F20.12,/,'   Nuclear charge ',I3,'  No of shells ',I5)",
+                     {a, at.XYZ[0], at.XYZ[1], at.XYZ[2], at.IZ, at.NSH});
+    }
+    void shell(int a, int s, int L, int nprim) override {
+        write_format(std::cout, "('    Shell No ',I3,' of type ',A1,'  with  ',I4,' primitives ')",
+                     {s, std::string_view(SHELL_LETTERS + L, 1), nprim});
+        if (L > lmax) lmax = L;
+        const int lmode = OPT.CARTES ? LCARLIM : LSPHLIM;
+        if (L > lmode && !too_high_.found) too_high_ = {true, a, s, L};
+    }
+
+    int lmax = 0;  // over every shell of the file
+
+private:
+    ShellTooHigh& too_high_;
+};
+
 // Reads SYSTEM.TESSO into the basis model and echoes it. Shells and primitives beyond
-// the arrays are read and counted but not stored, so that the limit checks can report
-// them; the atom count is checked before any atom is stored.
+// the arrays are counted but not stored, so that the limit checks can report them.
 void read_system(ShellTooHigh& too_high) {
     support::TextReader in;
     if (!in.open("SYSTEM.TESSO")) {
         print_line(" NO FILE <SYSTEM.TESSO> FOUND, PLEASE PROVIDE ");
         support::stop();
     }
-    const int lmode = OPT.CARTES ? LCARLIM : LSPHLIM;
-
-    in.read(BAS.NATOM);
-    std::cout << '\n';
-    if (BAS.NATOM < 0) {
-        support::stop("SYSTEM.TESSO: NEGATIVE NUMBER OF ATOMS (" + std::to_string(BAS.NATOM) + ")");
-    }
-    if (BAS.NATOM > NATMX) {
-        write_free(std::cout, {" NATOM (", BAS.NATOM, " ) > NATMX (", NATMX, " )"});
-        support::stop("INCREASE NATMX");
-    }
-
-    long long nshell = 0, nbas = 0, nprim = 0;
-    BAS.NSHLT = 0;
-    BAS.NBAS = 0;
-    BAS.LMAXT = 0;
-    for (int a = 1; a <= BAS.NATOM; ++a) {
-        int nsh = 0;
-        in.read(BAS.IZ[a], nsh, BAS.XYZ[a][0], BAS.XYZ[a][1], BAS.XYZ[a][2]);
-        if (nsh < 0) {
-            support::stop("SYSTEM.TESSO: ATOM " + std::to_string(a) + " HAS A NEGATIVE NUMBER OF SHELLS (" +
-                          std::to_string(nsh) + ")");
-        }
-        BAS.NSHAT[a] = nsh;
-        write_format(std::cout,
-                     "('  Atom No ',I3,' at ',3F20.12,/,'   Nuclear charge ',I3,'  No of shells ',I5)",
-                     {a, BAS.XYZ[a][0], BAS.XYZ[a][1], BAS.XYZ[a][2], BAS.IZ[a], nsh});
-
-        for (int s = 1; s <= nsh; ++s) {
-            int L = 0, np = 0;
-            in.read(L, np);
-            const std::string where =
-                "SYSTEM.TESSO: SHELL " + std::to_string(s) + " OF ATOM " + std::to_string(a);
-            if (L < 0 || L > LCARMX) {
-                support::stop(where + " HAS L = " + std::to_string(L) + "; THIS PROGRAM TAKES L = 0 TO " +
-                              std::to_string(LCARMX));
-            }
-            if (np <= 0) {
-                support::stop(where + " HAS NO PRIMITIVES (" + std::to_string(np) + ")");
-            }
-            write_format(std::cout, "('    Shell No ',I3,' of type ',A1,'  with  ',I4,' primitives ')",
-                         {s, std::string_view(SHELL_LETTERS + L, 1), np});
-
-            ++nshell;
-            if (nshell <= NSHLMX) {
-                const int n = static_cast<int>(nshell);
-                BAS.IATSH[n] = a;
-                BAS.IPRSH[n] = static_cast<int>(nprim + 1);
-                BAS.LSH[n] = L;
-                BAS.NPRSH[n] = np;
-            }
-            if (L > BAS.LMAXT) BAS.LMAXT = L;
-            if (L > lmode && !too_high.found) too_high = {true, a, s, L};
-            nbas += nfunc(L);
-
-            for (int i = 1; i <= np; ++i) {
-                double e = 0.0, c = 0.0;
-                in.read(e, c);
-                if (!(e > 0.0)) {
-                    support::stop(where + ": PRIMITIVE " + std::to_string(i) +
-                                  " HAS A NON-POSITIVE EXPONENT");
-                }
-                ++nprim;
-                if (nprim <= NPRIMX) {
-                    BAS.EXPN[nprim] = e;
-                    BAS.COEF[nprim] = c;
-                }
-            }
-        }
-    }
+    static support::SystemFile sys;
+    SystemEcho echo(too_high);
+    support::read_system_file(in, sys, &echo);
     in.close();
 
-    // Counts past the arrays stay exact as long as they fit an int; beyond that the
-    // file would be far over every limit anyway.
-    auto clamp = [](long long v) { return static_cast<int>(v > 2000000000LL ? 2000000000LL : v); };
-    BAS.NSHLT = clamp(nshell);
-    BAS.NBAS = clamp(nbas);
-    BAS.NPRIMT = clamp(nprim);
+    BAS.NATOM = sys.NATOM;
+    for (int a = 1; a <= sys.NATOM; ++a) {
+        const support::SystemAtom& at = sys.atom[a - 1];
+        BAS.IZ[a] = at.IZ;
+        BAS.NSHAT[a] = at.NSH;
+        for (int c = 0; c < 3; ++c) BAS.XYZ[a][c] = at.XYZ[c];
+    }
+    const int nstored = sys.NSHLT < NSHLMX ? sys.NSHLT : NSHLMX;
+    for (int n = 1; n <= nstored; ++n) {
+        const support::SystemShell& sh = sys.shell[n - 1];
+        BAS.IATSH[n] = sh.atom + 1;
+        BAS.IPRSH[n] = sh.first_prim + 1;
+        BAS.LSH[n] = sh.L;
+        BAS.NPRSH[n] = sh.NPRIM;
+    }
+    BAS.LMAXT = echo.lmax;
+    const int nprim = sys.NPRIMT < NPRIMX ? sys.NPRIMT : NPRIMX;
+    for (int p = 1; p <= nprim; ++p) {
+        BAS.EXPN[p] = sys.EXPN[p - 1];
+        BAS.COEF[p] = sys.COEF[p - 1];
+    }
+    BAS.NSHLT = sys.NSHLT;
+    BAS.NBAS = sys.nbas(OPT.CARTES);
+    BAS.NPRIMT = sys.NPRIMT;
 }
 
 // Refuses a shell beyond the largest L of the mode in force.
@@ -191,7 +177,18 @@ void check_shell_types(const ShellTooHigh& t) {
 
 }  // namespace
 
-void PIRNEL() {
+namespace {
+
+// The result files of this run under the options in force: the matrix files under
+// MONO, the AO integral file under BIEL.
+std::vector<std::string> result_files() {
+    std::vector<std::string> files;
+    if (OPT.MONO) files = {"OVERLAP", "HAMILTO", "KINETIC", "DIPOL_X", "DIPOL_Y", "DIPOL_Z"};
+    if (OPT.BIEL) files.push_back(OPT.FMTOUT ? "AOTWOINT_FORMATTED" : "FILE04");
+    return files;
+}
+
+void run_pirnel() {
     support::BANNER();
     support::TIMING(3);
     support::STAMP("PIRNEL  ", 1);
@@ -206,6 +203,8 @@ void PIRNEL() {
     BAS.PI = 3.141592653589793;
     BAS.TWOPI52 = 2.0 * std::pow(BAS.PI, 2.5);
     RDINP();
+    // Files of an earlier run would not belong to this run's molecule.
+    support::remove_files(result_files());
 
     std::cout << '\n';
     write_free(std::cout, {" INTEGRAL THRESHOLD IS ", OPT.THRESH});
@@ -265,6 +264,19 @@ void PIRNEL() {
 
     support::TIMING(4);
     support::STAMP("PIRNEL  ", 2);
+}
+
+}  // namespace
+
+// A run that fails (a stop before the end, an I/O failure, a non-finite integral)
+// leaves none of the files it was to write.
+void PIRNEL() {
+    try {
+        run_pirnel();
+    } catch (...) {
+        for (const auto& f : result_files()) std::remove(f.c_str());
+        throw;
+    }
     support::stop();
 }
 

@@ -7,6 +7,8 @@
 
 #include "pirnel/pirnel.h"
 #include "support/format.h"
+#include "support/matrix_file.h"
+#include "support/result_file.h"
 #include "support/matrix.h"
 #include "support/stop.h"
 
@@ -204,37 +206,23 @@ void MONINT() {
     support::write_free(std::cout, {" WRITING FILE <DIPOL_Y> "});
     support::write_free(std::cout, {" WRITING FILE <DIPOL_Z> "});
 
-    std::ofstream files[6];
-    // A matrix file has no end mark, so a truncated one would read as complete: on a
-    // failure the files of this run are removed before the run ends.
-    int opened = 0;
-    auto fail = [&](const std::string& what) {
-        for (int f = 0; f < opened; ++f) {
-            files[f].close();
-            std::remove(names[f]);
-        }
-        support::io_error(what);
-    };
-    for (int f = 0; f < 6; ++f, ++opened) {
-        files[f].open(names[f], std::ios::out | std::ios::trunc);
-        if (!files[f].is_open()) fail(std::string("cannot create the matrix file ") + names[f]);
-    }
+    // Each file is complete before it takes its name; a failure leaves none of them.
     const double thresh = OPT.THRESH;
-    int f = 0;
-    try {
+    for (int f = 0; f < 6; ++f) {
+        support::ResultFile file(names[f]);
         for (int J = 1; J <= nbas; ++J)
             for (int I = J; I <= nbas; ++I) {
-                const double v[6] = {W.SMAT(J, I), W.TMAT(J, I) + W.VMAT(J, I), W.TMAT(J, I),
-                                     W.DXMAT(J, I), W.DYMAT(J, I), W.DZMAT(J, I)};
-                for (f = 0; f < 6; ++f)
-                    if (std::fabs(v[f]) > thresh) support::write_format(files[f], "(2I5,F22.12)", {I, J, v[f]});
+                const double all[6] = {W.SMAT(J, I), W.TMAT(J, I) + W.VMAT(J, I), W.TMAT(J, I),
+                                       W.DXMAT(J, I), W.DYMAT(J, I), W.DZMAT(J, I)};
+                const double v = all[f];
+                if (!std::isfinite(v))
+                    support::io_error(std::string("the element (") + std::to_string(I) + "," +
+                                      std::to_string(J) + ") of " + names[f] +
+                                      " is not a finite number: the basis or the geometry is "
+                                      "out of range");
+                if (std::fabs(v) > thresh) support::write_matline(file.out(), I, J, v);
             }
-    } catch (const support::IoError&) {
-        fail(std::string("error writing the matrix file ") + names[f]);
-    }
-    for (f = 0; f < 6; ++f) {
-        files[f].close();
-        if (files[f].fail()) fail(std::string("error writing the matrix file ") + names[f]);
+        file.commit();
     }
 }
 

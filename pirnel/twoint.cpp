@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <string>
 
 #include "pirnel/pirnel.h"
 #include "support/format.h"
+#include "support/intline.h"
+#include "support/result_file.h"
 #include "support/stop.h"
 #include "support/unfor_io.h"
 
@@ -30,9 +34,17 @@ double VBLOCK[NCARMX * NCARMX * NCARMX * NCARMX];
 
 enum { CLS_SSSS, CLS_SSCD, CLS_ABSS, CLS_ABCD };
 
+// A non-finite integral would be dropped by the threshold (NaN) or stored as infinity:
+// the run ends instead.
+[[noreturn]] void not_finite(int I, int J, int K, int L) {
+    support::io_error("the two-electron integral (" + std::to_string(I) + " " + std::to_string(J) +
+                      "|" + std::to_string(K) + " " + std::to_string(L) +
+                      ") is not a finite number: the basis or the geometry is out of range");
+}
+
 struct Output {
     bool formatted = false;
-    std::ofstream text;
+    std::ostream* text = nullptr;
     double calculated[4] = {0, 0, 0, 0};
     double stored = 0;
     double thresh = 0;
@@ -42,10 +54,11 @@ struct Output {
         if (!LOCANC(I, J, K, L)) return;
         const double x = FACTOR(I, J, K, L) * value;
         calculated[cls] += 1.0;
+        if (!std::isfinite(x)) not_finite(I, J, K, L);
         if (std::fabs(x) >= thresh) {
             stored += 1.0;
             if (formatted)
-                support::write_format(text, "(4I5,E24.16)", {I, J, K, L, x});
+                support::write_intline(*text, I, J, K, L, x);
             else
                 support::WADD(I, J, K, L, x);
         }
@@ -127,12 +140,6 @@ void all_quartets(Output& out) {
     }
 }
 
-// A text file of integrals cut short would read as complete: it goes, and the run ends.
-[[noreturn]] void remove_text_file() {
-    std::remove("AOTWOINT_FORMATTED");
-    support::io_error("error writing the file AOTWOINT_FORMATTED");
-}
-
 }  // namespace
 
 void TWOINT() {
@@ -142,20 +149,16 @@ void TWOINT() {
     for (double& c : out.calculated) c = 0.0;
     out.stored = 0.0;
 
+    // The text file takes its name only when complete.
+    std::unique_ptr<support::ResultFile> text;
     if (out.formatted) {
-        out.text.open("AOTWOINT_FORMATTED", std::ios::out | std::ios::trunc);
-        if (!out.text.is_open()) support::io_error("cannot create the file AOTWOINT_FORMATTED");
+        text = std::make_unique<support::ResultFile>("AOTWOINT_FORMATTED");
+        out.text = &text->out();
     } else {
         support::WOPEN(4, 1);
     }
 
-    try {
-        all_quartets(out);
-    } catch (const support::IoError&) {
-        if (!out.formatted) throw;
-        out.text.close();
-        remove_text_file();
-    }
+    all_quartets(out);
 
     support::write_free(std::cout, {" Bielectronic integrals : "});
     const double total = out.calculated[0] + out.calculated[1] + out.calculated[2] + out.calculated[3];
@@ -170,8 +173,8 @@ void TWOINT() {
                            out.stored});
 
     if (out.formatted) {
-        out.text.close();
-        if (out.text.fail()) remove_text_file();
+        text->commit();
+        out.text = nullptr;
     } else {
         support::WCLOS(1);
     }

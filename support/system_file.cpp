@@ -94,7 +94,11 @@ void read_system_file(TextReader& in, SystemFile& sys, SystemFileEcho* echo) {
                 in.fail(at + ": the coordinate " + "xyz"[c] +
                         " is not a finite number within F20.12 (|x| below 1.0D+7 bohr)");
         sys.add_atom(iz, x[0], x[1], x[2]);
-        if (echo) echo->atom(a, sys.atom[a - 1]);
+        if (echo) {
+            SystemAtom as_read = sys.atom[a - 1];
+            as_read.NSH = nsh;
+            echo->atom(a, as_read);
+        }
         for (int s = 1; s <= nsh; ++s) {
             int L = 0, nprim = 0, nqn = 0;
             in.read(L, nprim);

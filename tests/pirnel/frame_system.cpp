@@ -32,6 +32,7 @@ struct LimitCase {
     std::vector<std::string> options;
     std::string stop;
     std::vector<std::string> listing;  // texts expected in the listing, in this order
+    bool io_error = false;              // a damaged file: stop holds a part of the diagnostic
 };
 
 std::vector<LimitCase> limit_cases() {
@@ -59,16 +60,17 @@ std::vector<LimitCase> limit_cases() {
         {"h shell with cartesian functions", system_of({h}), {"CARTES"},
          "SHELL 3 OF ATOM 1 IS OF TYPE H: CARTESIAN SHELLS GO UP TO G (L = 4)",
          {"    Shell No   3 of type H  with     1 primitives \n", row("NBAS", 23, 200)}},
-        {"L beyond h", "1\n1 1 0 0 0\n6 1\n1.0 1.0\n", {}, "SYSTEM.TESSO: SHELL 1 OF ATOM 1 HAS L = 6; THIS PROGRAM TAKES L = 0 TO 5",
-         {"   Nuclear charge   1  No of shells     1\n"}},
-        {"negative L", "1\n1 1 0 0 0\n-1 1\n1.0 1.0\n", {}, "SYSTEM.TESSO: SHELL 1 OF ATOM 1 HAS L = -1; THIS PROGRAM TAKES L = 0 TO 5", {}},
+        {"L beyond h", "1\n1 1 0 0 0\n6 1\n1.0 1.0\n", {}, "SYSTEM.TESSO, line 3: shell 1 of atom 1 has L = 6; the suite takes L = 0 to 5",
+         {"   Nuclear charge   1  No of shells     1\n"}, true},
+        {"negative L", "1\n1 1 0 0 0\n-1 1\n1.0 1.0\n", {}, "SYSTEM.TESSO, line 3: shell 1 of atom 1 has L = -1", {}, true},
         {"shell without primitives", "1\n1 2 0 0 0\n0 1\n1.0 1.0\n0 0\n", {},
-         "SYSTEM.TESSO: SHELL 2 OF ATOM 1 HAS NO PRIMITIVES (0)", {"    Shell No   1 of type S"}},
+         "SYSTEM.TESSO, line 5: shell 2 of atom 1 has 0 primitives", {"    Shell No   1 of type S"}, true},
         {"negative shell count", "2\n1 1 0 0 0\n0 1\n1.0 1.0\n1 -2 0 0 1\n", {},
-         "SYSTEM.TESSO: ATOM 2 HAS A NEGATIVE NUMBER OF SHELLS (-2)", {}},
-        {"negative atom count", "-1\n", {}, "SYSTEM.TESSO: NEGATIVE NUMBER OF ATOMS (-1)", {}},
+         "SYSTEM.TESSO, line 5: atom 2 has -2 shells", {}, true},
+        {"negative atom count", "-1\n", {}, "SYSTEM.TESSO, line 1: -1 atoms", {}, true},
         {"exponent not positive", "1\n1 1 0 0 0\n1 2\n1.0 0.5\n0.0 0.5\n", {},
-         "SYSTEM.TESSO: SHELL 1 OF ATOM 1: PRIMITIVE 2 HAS A NON-POSITIVE EXPONENT", {}},
+         "SYSTEM.TESSO, line 5: primitive 2 of shell 1 of atom 1: the exponent is not a positive number",
+         {}, true},
     };
 }
 
@@ -83,8 +85,13 @@ TEST_P(Limits, RefusedBeforeAnyIntegral) {
     std::vector<std::string> opts = c.options;
     write_options(opts);
     const RunResult r = run_pirnel();
-    ASSERT_TRUE(r.stopped) << r.error;
-    EXPECT_EQ(r.stop, c.stop);
+    if (c.io_error) {
+        ASSERT_TRUE(r.io_error);
+        EXPECT_NE(r.error.find(c.stop), std::string::npos) << r.error;
+    } else {
+        ASSERT_TRUE(r.stopped) << r.error;
+        EXPECT_EQ(r.stop, c.stop);
+    }
     size_t pos = 0;
     for (const auto& text : c.listing) {
         const size_t at = r.out.find(text, pos);

@@ -247,13 +247,15 @@ TEST(TwoElectron, ThresholdIsInclusive) {
 TEST(TwoElectron, FailedTextFileIsRemoved) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     RunDir dir;
-    fs::create_symlink("/dev/full", "AOTWOINT_FORMATTED");
+    // the disk fills under the name the file is written to before it is complete
+    fs::create_symlink("/dev/full", "AOTWOINT_FORMATTED.part");
     write_text("SYSTEM.TESSO", "1\n1 1 0.0 0.0 0.0\n0 1\n1.0 1.0\n");
     write_options({"NOMONO", "FORMAT"});
     const RunResult r = run_pirnel();
     ASSERT_TRUE(r.io_error);
     EXPECT_NE(r.error.find("AOTWOINT_FORMATTED"), std::string::npos) << r.error;
     EXPECT_FALSE(fs::exists(fs::symlink_status("AOTWOINT_FORMATTED")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status("AOTWOINT_FORMATTED.part")));
 }
 
 }  // namespace

@@ -121,8 +121,13 @@ TEST(MatrixFiles, FailedFileLeavesNoMatrices) {
         void (*block)(const char* file);
     };
     const Case cases[] = {
-        {"cannot be created", "KINETIC", [](const char* f) { fs::create_directory(f); }},
-        {"disk full", "OVERLAP", [](const char* f) { fs::create_symlink("/dev/full", f); }},
+        {"cannot be created", "KINETIC",
+         [](const char* f) {
+             fs::create_directory(f);
+             write_text(fs::path(f) / "x", "x");
+         }},
+        {"disk full", "OVERLAP",
+         [](const char* f) { fs::create_symlink("/dev/full", std::string(f) + ".part"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
