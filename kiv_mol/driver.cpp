@@ -5,6 +5,7 @@
 #include "support/format.h"
 #include "support/frame.h"
 #include "support/reports.h"
+#include "support/result_file.h"
 #include "support/stop.h"
 
 namespace kiv_mol {
@@ -39,10 +40,8 @@ void work() {
     in.close();
     for (int i = 1; i <= k.NBAS; ++i)
         if (!(k.S(i, i) > 0.0))
-            fail("OVERLAP holds no diagonal element for function " + std::to_string(i) +
-                 " of NBAS = " + std::to_string(k.NBAS) +
-                 ": the matrix files were written for fewer functions than SYSTEM.TESSO gives "
-                 "(2L+1 per shell)");
+            fail("OVERLAP: the diagonal element of function " + std::to_string(i) +
+                 " is not positive");
     open_input(in, "HAMILTO", "run the integral program first");
     read_matrix(in, k.NBAS, k.H);
     in.close();
@@ -91,7 +90,7 @@ void run() {
     support::write_free(std::cout, {"     core-Hamiltonian start, DIIS "});
     std::cout << "\n\n";
 
-    remove_results();
+    support::remove_files({"VECTOR", "FOCK"});
     try {
         try {
             work();

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "kiv_mol/kiv_mol.h"
+#include "support/matrix_file.h"
 #include "support/stop.h"
+#include "support/system_file.h"
 #include "support/unfor_io.h"
 
 namespace kiv_mol {
@@ -47,38 +49,30 @@ int to_int(const support::TextReader& in, std::string_view item) {
 
 }  // namespace
 
+// Damaged files are refused by the shared readers with the file and line; here they
+// become the program's own failure like every other bad input.
 void read_system(support::TextReader& in) {
     KivData& k = KIV;
-    int natom = 0;
-    in.read(natom);
-    if (natom < 1 || natom > NATMX)
-        fail(at(in) + std::to_string(natom) + " atoms; kiv_mol takes 1 to " +
-             std::to_string(NATMX));
-    long nbas = 0;
-    for (int a = 0; a < natom; ++a) {
-        int nsh = 0;
-        in.read(k.IZ[a], nsh, k.XYZ[a][0], k.XYZ[a][1], k.XYZ[a][2]);
-        if (k.IZ[a] < 0 || nsh < 0)
-            fail(at(in) + "atom " + std::to_string(a + 1) + " has charge " +
-                 std::to_string(k.IZ[a]) + " and " + std::to_string(nsh) +
-                 " shells; neither may be negative");
-        for (int s = 0; s < nsh; ++s) {
-            int l = 0, nprim = 0;
-            in.read(l, nprim);
-            if (l < 0 || nprim < 1)
-                fail(at(in) + "shell with L = " + std::to_string(l) + " and " +
-                     std::to_string(nprim) + " primitives");
-            nbas += 2 * l + 1;
-            double exponent = 0.0;
-            for (int p = 0; p < nprim; ++p) in.read(exponent);
-        }
+    static support::SystemFile sys;
+    try {
+        support::read_system_file(in, sys);
+    } catch (const support::IoError& e) {
+        fail(e.what());
     }
+    if (sys.NATOM > NATMX)
+        fail(in.name() + ": " + std::to_string(sys.NATOM) + " atoms; kiv_mol takes 1 to " +
+             std::to_string(NATMX));
+    for (int a = 0; a < sys.NATOM; ++a) {
+        k.IZ[a] = sys.atom[a].IZ;
+        for (int c = 0; c < 3; ++c) k.XYZ[a][c] = sys.atom[a].XYZ[c];
+    }
+    const int nbas = sys.nbas();
     if (nbas == 0) fail(in.name() + ": no basis functions");
     if (nbas > NBASM)
         fail(in.name() + ": " + std::to_string(nbas) + " basis functions; kiv_mol takes at most " +
              std::to_string(NBASM));
-    k.NATOM = natom;
-    k.NBAS = int(nbas);
+    k.NATOM = sys.NATOM;
+    k.NBAS = nbas;
 }
 
 double nuclear_repulsion() {
@@ -131,35 +125,36 @@ int read_guess(support::TextReader& in, int nbas) {
             fail(at(in) + "more occupation numbers than two lists of NBAS = " +
                  std::to_string(nbas) + ": GUESS was written for another basis");
     }
+    // The layout of the generator: 2 for the occupied orbitals and 0 after them, and 2
+    // throughout; anything else would give the energy of some other molecule.
+    for (int i = 0; i < nbas; ++i) {
+        const int o = list[0][i];
+        if ((o != 0 && o != 2) || (o == 2 && i > 0 && list[0][i - 1] == 0))
+            fail(in.name() + ": position " + std::to_string(i + 1) + " of the first list holds " +
+                 std::to_string(o) + "; it holds 2 for the occupied orbitals and 0 after them");
+        if (list[1][i] != 2)
+            fail(in.name() + ": position " + std::to_string(i + 1) + " of the second list holds " +
+                 std::to_string(list[1][i]) + "; it holds 2 throughout");
+    }
     int nocc = 0;
     for (int i = 0; i < nbas; ++i)
         if (list[0][i] == list[1][i]) ++nocc;
+    if (nocc == 0) fail(in.name() + ": no doubly occupied orbital");
+    if (nocc == nbas)
+        fail(in.name() + ": all " + std::to_string(nbas) +
+             " orbitals doubly occupied; no virtual orbital is left (the density would be fixed "
+             "by the basis alone)");
     return nocc;
 }
 
 // A matrix file of lines "I J value" (I >= J); omitted elements are zero. Every
-// diagonal element of the overlap is present, so a missing one means the file was
-// written for fewer functions than the system file gives.
+// diagonal element is on file, so a missing one means a file written for fewer functions
+// than the system file gives, or one cut short.
 void read_matrix(support::TextReader& in, int nbas, Matrix& m) {
-    for (int j = 1; j <= nbas; ++j)
-        for (int i = 1; i <= nbas; ++i) m(i, j) = 0.0;
-    std::string line;
-    std::string_view items[3];
-    while (in.getline(line)) {
-        const int n = split(line, items, 3);
-        if (n == 0) continue;
-        if (n < 3) fail(at(in) + "a line of a matrix file holds I, J and the value");
-        const int i = to_int(in, items[0]);
-        const int j = to_int(in, items[1]);
-        double x = 0.0;
-        if (!support::parse_real(items[2], x))
-            fail(at(in) + "'" + std::string(items[2]) + "' is not a number");
-        if (i < 1 || j < 1 || i > nbas || j > nbas)
-            fail(at(in) + "element (" + std::to_string(i) + "," + std::to_string(j) +
-                 ") lies outside the NBAS = " + std::to_string(nbas) +
-                 " functions of SYSTEM.TESSO (2L+1 per shell)");
-        m(i, j) = x;
-        m(j, i) = x;
+    try {
+        support::read_matrix_file(in, nbas, m);
+    } catch (const support::IoError& e) {
+        fail(e.what());
     }
 }
 

@@ -28,7 +28,7 @@ TEST(Guess, OccupiedCountIsTheNumberOfAgreeingPositions) {
         {7, 5, 7, 5},      // one line per list
         {45, 9, 45, 9},    // 20 + 20 + 5 lines per list
         {40, 12, 40, 12},  // lists that fill their last line
-        {7, 7, 7, 7},      // every orbital occupied
+        {7, 7, 7, -1},     // every orbital occupied: no virtual orbital
         {7, 9, 7, -1},     // more occupied orbitals than functions
         {20, 25, 20, -1},  // the same, the first list one line longer
         {8, 5, 7, -1},     // written for cartesian d functions
@@ -42,6 +42,32 @@ TEST(Guess, OccupiedCountIsTheNumberOfAgreeingPositions) {
             EXPECT_EQ(kiv_mol::read_guess(in, c.nbas_read), c.expect) << text.str();
         } else {
             EXPECT_THROW(kiv_mol::read_guess(in, c.nbas_read), kiv_mol::Failure) << text.str();
+        }
+    }
+}
+
+// Only the generator's occupations: 2 then 0 in the first list, 2 throughout the second.
+TEST(Guess, OtherOccupationsAreRefused) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"E\n-2 -2 0\n 2 2 2\n", "position 1 of the first list holds -2"},
+        {"E\n 1 0 0\n 2 2 2\n", "position 1 of the first list holds 1"},
+        {"E\n 2 0 2\n 2 2 2\n", "position 3 of the first list holds 2"},
+        {"E\n 2 0 0\n 2 2 0\n", "position 3 of the second list holds 0"},
+        {"E\n 0 0 0\n 0 0 0\n", "position 1 of the second list holds 0"},
+        {"E\n 0 0 0\n 2 2 2\n", "no doubly occupied orbital"},
+        {"E\n 2 2 2\n 2 2 2\n", "all 3 orbitals doubly occupied"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream s(c.text);
+        support::TextReader in(s, "GUESS");
+        try {
+            kiv_mol::read_guess(in, 3);
+            ADD_FAILURE() << "taken: " << c.text;
+        } catch (const kiv_mol::Failure& f) {
+            EXPECT_NE(std::string(f.what()).find(c.message), std::string::npos) << f.what();
         }
     }
 }
