@@ -134,3 +134,34 @@ std::string stop_text(F&& f, std::string* out = nullptr) {
 }
 
 }  // namespace vastortest
+
+namespace vastortest {
+
+// A small closed-shell run directory: nbas s functions on one atom, nocc occupied
+// orbitals (unit orbitals), a diagonal Fock matrix with orbital energies
+// -1.0 + 0.25 (i-1) (plus the given off-diagonal coupling between MOs 1 and 2), every
+// canonical MO quadruple with its model value, and one-electron entries, in FILE53. The
+// SCF energies in FOCK are those the integrals imply, so the energy check agrees.
+inline void write_model_run(int nbas, int nocc, double f12 = 0.0) {
+    write_system(nbas);
+    static support::Matrix f;
+    f.clear();
+    for (int i = 1; i <= nbas; ++i) f(i, i) = -1.0 + 0.25 * (i - 1);
+    f(1, 2) = f(2, 1) = f12;
+    std::vector<Entry> file = canonical_quadruples(nbas);
+    for (Entry& e : file) e.v = model_value(e.i, e.j, e.k, e.l);
+    for (int i = 1; i <= nbas; ++i) file.push_back({i, i, 0, 0, -2.0 + 0.1 * i});
+    write_file53(file);
+    // E2 = sum over occupied i, j of 2 (ii|jj) - (ij|ij); E1 = 2 sum e_i - 2 E2.
+    double e2 = 0.0, se = 0.0;
+    for (int i = 1; i <= nocc; ++i) {
+        se += f(i, i);
+        for (int j = 1; j <= nocc; ++j) {
+            const int a = std::min(i, j), b = std::max(i, j);
+            e2 += 2.0 * model_value(a, a, b, b) - model_value(a, b, a, b);
+        }
+    }
+    write_scf(nbas, nocc, f, 1.5, 2.0 * se - 2.0 * e2, e2);
+}
+
+}  // namespace vastortest
