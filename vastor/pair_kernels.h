@@ -27,8 +27,8 @@ inline double den_kk(double d0, double Jpp, double Jqq, double Jpq, double Kpq) 
 }
 
 // Effective EN denominators of i,j -> k,l at d0 with v1 = (ik|jl), v2 = (il|jk). d1 is 1
-// when q vanishes, d2 is 1 when both integrals vanish. bad is raised when one of the
-// three partial EN denominators is exactly zero.
+// when q vanishes, d2 is 1 when both integrals vanish. bad gets the bit 4 when one of
+// the three partial EN denominators is exactly zero.
 inline void den_ijl(double d0, double Jij, double Jkl, double Jik, double Jil, double Jjk, double Jjl,
                     double Kij, double Kkl, double Kik, double Kil, double Kjk, double Kjl, double v1,
                     double v2, double& d1, double& d2, int& bad) {
@@ -46,7 +46,7 @@ inline void den_ijl(double d0, double Jij, double Jkl, double Jik, double Jil, d
     const double ec = e0 - Kil - Kjk;
     const double q = (x1 + x2 - 2.0 * x12) / ea + x1 / eb + x2 / ec;
     d1 = q == 0.0 ? 1.0 : 2.0 * x / q;
-    bad |= (ea == 0.0) | (eb == 0.0) | (ec == 0.0);
+    bad |= ((ea == 0.0) | (eb == 0.0) | (ec == 0.0)) << 2;
 }
 
 // Neighbour sums of a pair of the classes KK, KL, JK.
@@ -56,7 +56,7 @@ struct Sums8 {
 
 // One neighbour (sign s, multiplicity m, Fock element f, MP denominator dx, coupling w,
 // EN denominators d1x, d2x) of a pair with MP denominator d. bad collects exact zeros of
-// the denominators used.
+// the denominators used: 1 MP, 2 shifted, 4 EN2, 8 EN2S.
 template <bool BEL, bool EN>
 inline void add8(double& L3, double& P4, double& M3, double& M4, double& F3, double& Q4, double& SF3,
                  double& SQ4, double s, double m, double f, double dx, double d, double w, double d1x,
@@ -70,14 +70,14 @@ inline void add8(double& L3, double& P4, double& M3, double& M4, double& F3, dou
         const double sh4 = (1.0 - f2 / (dx * d)) * dx;
         M3 += s * f * w / sh;
         M4 += m * f2 / sh4;
-        bad |= (sh == 0.0) | (sh4 == 0.0);
+        bad |= ((sh == 0.0) | (sh4 == 0.0)) << 1;
     }
     if constexpr (EN) {
         F3 += s * f * w / d1x;
         Q4 += m * f2 / d1x;
         SF3 += s * f * w / d2x;
         SQ4 += m * f2 / d2x;
-        bad |= (d1x == 0.0) | (d2x == 0.0);
+        bad |= ((d1x == 0.0) << 2) | ((d2x == 0.0) << 3);
     }
 }
 
@@ -104,7 +104,7 @@ inline void add12(double& A1, double& A2, double& B, double& M1, double& M2, dou
         M1 += s * g1 * f / sh;
         M2 += s * g2 * f / sh;
         Bm += f2 / sh4;
-        bad |= (sh == 0.0) | (sh4 == 0.0);
+        bad |= ((sh == 0.0) | (sh4 == 0.0)) << 1;
     }
     if constexpr (EN) {
         F1 += s * g1 * f / d1x;
@@ -113,7 +113,7 @@ inline void add12(double& A1, double& A2, double& B, double& M1, double& M2, dou
         G1 += s * g1 * f / d2x;
         G2 += s * g2 * f / d2x;
         Bg += f2 / d2x;
-        bad |= (d1x == 0.0) | (d2x == 0.0);
+        bad |= ((d1x == 0.0) << 2) | ((d2x == 0.0) << 3);
     }
 }
 
