@@ -20,11 +20,70 @@
 #include <string>
 #include <vector>
 
-#include "tests/pirnel/eri_invariants.h"
+#include <regex>
+
+#include "support/unfor_io.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Invariants of the full two-electron tensor from FILE04: the Frobenius norm over all
+// N^4 index combinations, sum_ij (ii|jj) and sum_ij (ij|ij). An entry holds a canonical
+// quadruple's value times its weight w (distinct permutations / 8), so it stands for 8w
+// index combinations of the value x/w.
+struct EriInvariants {
+    double frobenius = 0.0;
+    double sum_iijj = 0.0;
+    double sum_ijij = 0.0;
+    bool canonical = true;
+    int maxindex = 0;
+};
+
+double weight(int i, int j, int k, int l) {
+    double w = 1.0;
+    if (i == j) w *= 0.5;
+    if (k == l) w *= 0.5;
+    if (i == k && j == l) w *= 0.5;
+    return w;
+}
+
+EriInvariants file04_invariants(std::ostream& log) {
+    EriInvariants r;
+    std::streambuf* old = std::cout.rdbuf(log.rdbuf());
+    support::WOPEN(4, 2);
+    double fro2 = 0.0;
+    for (bool end = false; !end;) {
+        support::WREAD(end);
+        const auto& b = support::WBUF;
+        for (int n = 0; n < b.NINBUF; ++n) {
+            const int i = b.BIDX1[n], j = b.BIDX2[n], k = b.BIDX3[n], l = b.BIDX4[n];
+            if (!(i >= 1 && i <= j && k <= l && (i < k || (i == k && j <= l)))) r.canonical = false;
+            for (int x : {i, j, k, l})
+                if (x > r.maxindex) r.maxindex = x;
+            const double w = weight(i, j, k, l);
+            const double x = b.BVAL[n] / w;
+            fro2 += 8.0 * w * x * x;
+            if (i == j && k == l) r.sum_iijj += (i == k ? 1.0 : 2.0) * x;
+            if (i == k && j == l) r.sum_ijij += (i == j ? 1.0 : 2.0) * x;
+        }
+    }
+    support::WCLOS(2);
+    std::cout.rdbuf(old);
+    r.frobenius = std::sqrt(fro2);
+    return r;
+}
+
+// The first number stored under the key in a reference.json; NaN when there is none.
+double json_number(const std::string& path, const std::string& key) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    std::smatch m;
+    const std::regex re("\"" + key + "\"\\s*:\\s*([-+0-9.eE]+)");
+    return std::regex_search(s, m, re) ? std::stod(m[1]) : std::nan("");
+}
 
 // CPU seconds of the checkpoint line with the given four-character label, or -1.
 double checkpoint(const std::string& listing, const std::string& label) {
@@ -59,7 +118,7 @@ bool run_one(const std::string& name) {
               fs::exists("SYSTEM.TESSO");
     if (!ok) std::printf("%-22s morvidel did not write SYSTEM.TESSO (see %s)\n", name.c_str(), dir.c_str());
     double one = -1, two = -1, stored = -1, wall = 0;
-    eritest::EriInvariants inv;
+    EriInvariants inv;
     if (ok) {
         const auto t0 = std::chrono::steady_clock::now();
         ok = std::system((bin + "/pirnel > pirnel.out 2>&1").c_str()) == 0;
@@ -77,7 +136,7 @@ bool run_one(const std::string& name) {
         if (!ok) std::printf("%-22s pirnel failed (see %s)\n", name.c_str(), dir.c_str());
         if (ok) {
             std::ostringstream log;
-            inv = eritest::file04_invariants(log);
+            inv = file04_invariants(log);
         }
     }
     if (ok) {
@@ -86,7 +145,7 @@ bool run_one(const std::string& name) {
         std::printf("%-22s stored %.0f integrals, %.3e per second of the two-electron step\n", "", stored,
                     two > 0 ? stored / two : 0.0);
         const std::string ref = data + "/reference.json";
-        const double nbf = eritest::json_number(ref, "nbf");
+        const double nbf = json_number(ref, "nbf");
         if (inv.maxindex != static_cast<int>(nbf) || !inv.canonical) {
             std::printf("%-22s FILE04: largest index %d (want %.0f), canonical %s\n", "", inv.maxindex, nbf,
                         inv.canonical ? "yes" : "NO");
@@ -95,7 +154,7 @@ bool run_one(const std::string& name) {
         for (const auto& [key, value] : {std::pair{"eri_frobenius", inv.frobenius},
                                          std::pair{"eri_sum_iijj", inv.sum_iijj},
                                          std::pair{"eri_sum_ijij", inv.sum_ijij}}) {
-            const double want = eritest::json_number(ref, key);
+            const double want = json_number(ref, key);
             const double rel = (value - want) / want;
             const bool good = std::fabs(rel) <= 1e-10;
             ok = ok && good;
