@@ -160,6 +160,7 @@ void check_system_file(const SystemFile& sys) {
 }
 
 void write_system_file(std::ostream& out, const SystemFile& sys) {
+    if (!sys.stored()) stop(" SYSTEM.TESSO: MORE SHELLS OR PRIMITIVES THAN THE BUILD LIMITS");
     write_free(out, {sys.NATOM});
     for (int a = 0; a < sys.NATOM; ++a) {
         const SystemAtom& at = sys.atom[a];

@@ -85,7 +85,8 @@ void read_system_file(TextReader& in, SystemFile& sys, SystemFileEcho* echo = nu
 // COLUMNS" or naming the charge/count), so that the caller can refuse before it
 // writes anything.
 void check_system_file(const SystemFile& sys);
-// The file's text exactly; check_system_file first.
+// The file's text exactly (a stop when shells or primitives were not stored); call
+// check_system_file first.
 void write_system_file(std::ostream& out, const SystemFile& sys);
 // check_system_file, then the file written whole or not at all (IoError).
 void write_system_file(const std::string& path, const SystemFile& sys);

@@ -16,6 +16,8 @@
 
 #include "common/reference.h"
 #include "common/scratch.h"
+#include "support/matrix_file.h"
+#include "support/scf_files.h"
 #include "support/textio.h"
 #include "support/unfor_io.h"
 
@@ -47,7 +49,6 @@ struct Results {
     int n = 0;
     Mat c, f;                       // C(k, i) at c[k + i n]; F likewise
     std::vector<int> list1, list2;  // the two occupation lists
-    int fock_int = 0;
     double etot = 0, e0 = 0, e1 = 0, e2 = 0;
 
     int nocc() const {
@@ -60,25 +61,27 @@ struct Results {
 inline Results read_results(int n) {
     Results r;
     r.n = n;
-    r.c.assign(n * n, 0.0);
-    r.f.assign(n * n, 0.0);
     r.list1.assign(n, 0);
     r.list2.assign(n, 0);
+    static support::Matrix c, f;
     support::TextReader in;
     in.open_or_fail("VECTOR");
-    in.read(std::span<double>(r.c));
-    in.read(std::span<int>(r.list1));
-    in.read(std::span<int>(r.list2));
+    support::read_vector(in, n, c, r.list1.data(), r.list2.data());
     in.close();
     in.open_or_fail("FOCK");
-    in.read(r.fock_int);
-    in.read(std::span<double>(r.f));
-    double four[4];
-    in.read(std::span<double>(four, 4));
-    r.etot = four[0];
-    r.e0 = four[1];
-    r.e1 = four[2];
-    r.e2 = four[3];
+    double e[4];
+    support::read_fock(in, n, f, e);
+    r.etot = e[0];
+    r.e0 = e[1];
+    r.e1 = e[2];
+    r.e2 = e[3];
+    r.c.assign(n * n, 0.0);
+    r.f.assign(n * n, 0.0);
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) {
+            r.c[(i - 1) + (j - 1) * n] = c(i, j);
+            r.f[(i - 1) + (j - 1) * n] = f(i, j);
+        }
     return r;
 }
 
@@ -89,7 +92,7 @@ inline Mat read_matline(const std::string& name, int n) {
     in.open_or_fail(name);
     int i = 0, j = 0;
     double x = 0;
-    while (in.try_read(i, j, x)) m[(i - 1) + (j - 1) * n] = m[(j - 1) + (i - 1) * n] = x;
+    while (support::read_matline(in, i, j, x)) m[(i - 1) + (j - 1) * n] = m[(j - 1) + (i - 1) * n] = x;
     return m;
 }
 
