@@ -1,17 +1,127 @@
-// MP3 energy: placeholder until the MP3 step is built.
+// MP3 energy: the four diagram groups from the (ov|ov) list and the scratch files
+// "VVVV", "OOOO" and "OOVV", each read once, record by record, and deleted.
+#include "vastor/mp3.h"
+
+#include <cstdio>
 #include <iostream>
+#include <string>
 
 #include "support/format.h"
+#include "support/reports.h"
 #include "support/stop.h"
-#include "vastor/vastor.h"
 
 namespace vastor {
 
-void MP3CAL() {
-    support::write_free(std::cout, {" THE MP3 ENERGY IS NOT AVAILABLE IN THIS BUILD"});
-    support::stop(" MP3CAL NOT BUILT");
+Mp3Energies MP3E;
+
+namespace {
+
+using support::write_free;
+
+void open_scratch(Mp3File f) {
+    const std::string name = MP3NAME[f];
+    if (!SCR.FILE[f].open_read(name)) {
+        write_free(std::cout, {" what happened to file " + name + "?"});
+        support::stop();
+    }
 }
 
-void MP3LOC() { support::stop(" MP3LOC NOT BUILT"); }
+// The record loop over one opened scratch file: every valid entry goes to each(entry); the
+// file is closed and deleted after its end record. Returns the number of entries read.
+template <class Each>
+int read_scratch(Mp3File f, Each&& each) {
+    support::RecordFile& file = SCR.FILE[f];
+    Mp3Entry* buf = SCR.BUF[f];
+    const std::string name = MP3NAME[f];
+    int count = 0;
+    for (;;) {
+        if (!read_mp3_record(file, buf))
+            support::io_error("MP3 scratch file " + name + " (unit " + std::to_string(MP3UNIT[f]) +
+                              "): a record is cut short or of another length, or the file ends "
+                              "without its end record");
+        int valid = NWBUF;
+        const bool end = buf[NWBUF - 1].VAL == MP3END;
+        if (end) {
+            valid = buf[NWBUF - 1].IDX[0];
+            if (valid < 0 || valid > NWBUF - 1)
+                support::io_error("MP3 scratch file " + name + " (unit " +
+                                  std::to_string(MP3UNIT[f]) + "): the end record counts " +
+                                  std::to_string(valid) + " entries; it holds 0 to " +
+                                  std::to_string(NWBUF - 1));
+        }
+        count += valid;
+        for (int m = 0; m < valid; ++m) each(buf[m]);
+        if (end) break;
+    }
+    file.close();
+    std::remove(name.c_str());
+    return count;
+}
+
+// A MO integral file transformed for the pair energies alone holds no (oo|vv) and no (vv|vv)
+// integral, though every virtual orbital has its own (aa|aa).
+void refuse_partial_transformation() {
+    if (RUN.NBAS <= RUN.NOCC || SCR.NOOVV + SCR.NVVVV > 0) return;
+    for (int f = 0; f < 3; ++f) std::remove(MP3NAME[f]);
+    write_free(std::cout, {});
+    write_free(std::cout, {" THE MO INTEGRAL FILE HOLDS NO (oo|vv) AND NO (vv|vv) INTEGRALS:"});
+    write_free(std::cout, {" IT WAS TRANSFORMED FOR THE PAIR ENERGIES ONLY (KEYWORD OVOV)."});
+    support::stop(" MP3 NEEDS THE FULL TRANSFORMATION: RUN ZOLK WITHOUT OVOV ");
+}
+
+}  // namespace
+
+void MP3CAL() {
+    refuse_partial_transformation();
+    write_free(std::cout, {});
+    write_free(std::cout, {" THE MP3 CALCULATION "});
+    write_free(std::cout, {"  (ov|ov) in memory, (oo|oo), (oo|vv), and (vv|vv) on disk"});
+    write_free(std::cout, {});
+
+    Mp3Energies& r = MP3E;
+    r = Mp3Energies{};
+    Mp3Dense dense;
+    dense.build();
+
+    r.E912 = 4.0 * dense.sum_912();
+    r.E3 = r.E912;
+    write_free(std::cout, {" diagrams 9 - 12  ", r.E912});
+    support::CPUMSGF("9-12");
+
+    open_scratch(VVVV);
+    dense.vvvv_begin();
+    int count = read_scratch(VVVV, [&](const Mp3Entry& e) { dense.vvvv_add(e); });
+    r.E12 = 2.0 * dense.vvvv_end();
+    r.E3 = r.E12 + r.E3;
+    write_free(std::cout, {" read ", count, " integrals "});
+    write_free(std::cout, {" diagrams 1 and 2 ", r.E12});
+    support::CPUMSGF("1+2 ");
+
+    open_scratch(OOOO);
+    dense.oooo_begin();
+    double s34 = 0.0;
+    count = read_scratch(OOOO, [&](const Mp3Entry& e) { s34 += dense.oooo_term(e); });
+    r.E34 = 2.0 * s34;
+    r.E3 = r.E34 + r.E3;
+    write_free(std::cout, {" read ", count, " integrals "});
+    write_free(std::cout, {" diagrams 3 and 4 ", r.E34});
+    support::CPUMSGF("3+4 ");
+
+    open_scratch(OOVV);
+    dense.oovv_begin();
+    double s56 = 0.0, s78 = 0.0;
+    count = read_scratch(OOVV, [&](const Mp3Entry& e) { dense.oovv_term(e, s56, s78); });
+    dense.release();
+    r.E56 = -2.0 * s56;
+    r.E78 = -2.0 * s78;
+    r.E3 = r.E56 + r.E3 + r.E78;
+    write_free(std::cout, {" read ", count, " integrals "});
+    write_free(std::cout, {" diagrams 5 + 6   ", r.E56});
+    write_free(std::cout, {" diagrams 7 + 8   ", r.E78});
+    support::CPUMSGF("5..8");
+
+    support::write_format(std::cout, "(/,' CORRELATION ENERGY ',A10,':',F20.12,/,/)",
+                          {"(MP3 LOC.) ", r.E3});
+}
 
 }  // namespace vastor

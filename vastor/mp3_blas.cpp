@@ -1,0 +1,51 @@
+// The two BLAS products of the MP3 step, through the Fortran entry points of OpenBLAS.
+#include "vastor/mp3.h"
+
+extern "C" {
+void dgemm_(const char* ta, const char* tb, const int* m, const int* n, const int* k,
+            const double* alpha, const double* a, const int* lda, const double* b,
+            const int* ldb, const double* beta, double* c, const int* ldc);
+void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, const double* alpha,
+            const double* a, const int* lda, const double* beta, double* c, const int* ldc);
+void openblas_set_num_threads(int n);
+}
+
+namespace vastor {
+
+namespace {
+// The programs of the suite run on one core each.
+void one_thread() {
+    static const bool done = [] {
+        openblas_set_num_threads(1);
+        return true;
+    }();
+    (void)done;
+}
+}  // namespace
+
+void mp3_gemm(bool ta, bool tb, int m, int n, int k, const double* a, int lda, const double* b,
+              int ldb, double* c, int ldc) {
+    one_thread();
+    const double one = 1.0, zero = 0.0;
+    if (m <= 0 || n <= 0) return;
+    if (k <= 0) {
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < m; ++i) c[i + static_cast<size_t>(ldc) * j] = 0.0;
+        return;
+    }
+    dgemm_(ta ? "T" : "N", tb ? "T" : "N", &m, &n, &k, &one, a, &lda, b, &ldb, &zero, c, &ldc);
+}
+
+void mp3_syrk(int n, int k, const double* a, int lda, double* c, int ldc) {
+    one_thread();
+    const double one = 1.0, zero = 0.0;
+    if (n <= 0) return;
+    if (k <= 0) {
+        for (int j = 0; j < n; ++j)
+            for (int i = j; i < n; ++i) c[i + static_cast<size_t>(ldc) * j] = 0.0;
+        return;
+    }
+    dsyrk_("L", "N", &n, &k, &one, a, &lda, &zero, c, &ldc);
+}
+
+}  // namespace vastor
