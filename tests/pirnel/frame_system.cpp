@@ -81,6 +81,8 @@ class Limits : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(Limits, RefusedBeforeAnyIntegral) {
     const LimitCase& c = GetParam();
     RunDir dir;
+    for (const auto& f : MATRIX_FILES) write_text(f, "from an earlier run\n");
+    write_text("FILE04", "from an earlier run\n");
     write_text("SYSTEM.TESSO", c.system);
     std::vector<std::string> opts = c.options;
     write_options(opts);
@@ -109,6 +111,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, Limits, ::testing::ValuesIn(limit_cases()), [](c
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;
 });
+
+// A run that fails removes the files it was to write, and only those: what NOMONO,
+// NOBIEL or FORMAT leave unwritten stays from the earlier run.
+TEST(SystemFile, FailedRunLeavesNoneOfItsFiles) {
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {{}, {"AOTWOINT_FORMATTED"}},
+        {{"NOMONO"}, {"OVERLAP", "HAMILTO", "KINETIC", "DIPOL_X", "DIPOL_Y", "DIPOL_Z", "AOTWOINT_FORMATTED"}},
+        {{"NOBIEL"}, {"FILE04", "AOTWOINT_FORMATTED"}},
+        {{"FORMAT"}, {"FILE04"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "defaults" : c.options[0]);
+        RunDir dir;
+        std::vector<std::string> all = MATRIX_FILES;
+        all.push_back("FILE04");
+        all.push_back("AOTWOINT_FORMATTED");
+        for (const auto& f : all) write_text(f, "from an earlier run\n");
+        write_text("SYSTEM.TESSO", "1\n1 1 0 0 0\n6 1\n1.0 1.0\n");  // L = 6
+        write_options(c.options);
+        const RunResult r = run_pirnel();
+        ASSERT_TRUE(r.io_error);
+        for (const auto& f : all) {
+            const bool kept = std::find(c.kept.begin(), c.kept.end(), f) != c.kept.end();
+            EXPECT_EQ(fs::exists(f), kept) << f;
+        }
+    }
+}
 
 TEST(SystemFile, ShortFileEndsThroughIoLayer) {
     RunDir dir;
