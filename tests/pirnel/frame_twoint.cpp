@@ -258,5 +258,30 @@ TEST(TwoElectron, FailedTextFileIsRemoved) {
     EXPECT_FALSE(fs::exists(fs::symlink_status("AOTWOINT_FORMATTED.part")));
 }
 
+// A basis that gives a non-finite value (here a primitive coefficient spoilt after the
+// basis was read) ends the one- and the two-electron step with a reason; the NaN is
+// not dropped by the threshold, and no file of the step is left.
+TEST(TwoElectron, NonFiniteIntegralEndsTheRun) {
+    for (double bad : {std::nan(""), HUGE_VAL}) {
+        SCOPED_TRACE(bad);
+        RunDir dir;
+        write_text("SYSTEM.TESSO", "1\n8 2 0.0 0.0 0.0\n0 1\n1.1 1.0\n0 1\n0.4 1.0\n");
+        write_options({"NOMONO", "NOBIEL", "FORMAT"});
+        ASSERT_EQ(run_pirnel().stop, "");
+        pirnel::BAS.COEF[2] = bad;
+        CoutCapture sink;
+        for (void (*step)() : {pirnel::MONINT, pirnel::TWOINT}) {
+            try {
+                step();
+                ADD_FAILURE() << "no error";
+            } catch (const support::IoError& e) {
+                EXPECT_NE(std::string(e.what()).find("is not a finite number"), std::string::npos) << e.what();
+            }
+        }
+        for (const char* f : {"OVERLAP", "HAMILTO", "AOTWOINT_FORMATTED", "AOTWOINT_FORMATTED.part"})
+            EXPECT_FALSE(fs::exists(f)) << f;
+    }
+}
+
 }  // namespace
 }  // namespace pirtest
