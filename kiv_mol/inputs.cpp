@@ -174,6 +174,7 @@ void keep_record(int nbas, bool* self) {
                  std::to_string(nbas) + " functions of SYSTEM.TESSO (2L+1 per shell)");
         if (i > j || k > l || i > k || (i == k && j > l))
             fail("FILE04: integral " + label() + " is not in canonical index order");
+        if (!std::isfinite(b.BVAL[e])) fail("FILE04: integral " + label() + " is not a finite number");
         if (i == j && i == k && i == l) self[i - 1] = true;
         ERI.add(i, j, k, l, b.BVAL[e]);
     }

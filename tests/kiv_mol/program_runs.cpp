@@ -66,6 +66,9 @@ const BadRun BAD_RUNS[] = {
     {"integral beyond the functions", [] { H2::write_file04({{1, 1, 1, 3, 0.1}}); }, "outside the NBAS = 2"},
     {"integral file without electron repulsion", [] { H2::write_file04({{1, 1, 1, 1, 0.7746}}); },
      "no integral (ii|ii) for function 2"},
+    {"integral not a finite number",
+     [] { H2::write_file04({{1, 1, 1, 1, 0.7746}, {1, 1, 2, 2, std::nan("")}, {2, 2, 2, 2, 0.7746}}); },
+     "FILE04: integral (1,1,2,2) is not a finite number"},
     {"integral file cut short", [] { fs::resize_file("FILE04", fs::file_size("FILE04") - 100); }, "FILE04"},
     {"malformed core hamiltonian", [] { write_text("HAMILTO", "    1    1       -1.12O4\n"); }, "HAMILTO, line 1"},
 };
