@@ -13,7 +13,7 @@
 #include "support/result_file.h"
 #include "support/stop.h"
 #include "support/unfor_io.h"
-#include "zolk/dafile.h"
+#include "zolk/direct.h"
 #include "zolk/zolk.h"
 
 namespace zolk {
@@ -158,34 +158,6 @@ void transform_load(const Sizes& s, int m0, int cnt, const int* first_of, const 
     }
 }
 
-// The half-transformed triangles of the couples [m0, m0 + cnt) from DAFILE.TMP into H0,
-// piece by piece: piece k of couple m is record m + k NTRIB, so the pieces k of
-// consecutive couples are consecutive records.
-void read_load(DaFile& da, const Sizes& s, int m0, int cnt, int ncoupl, int npiece, int nrest) {
-    const long long per = std::max(1LL, NSTAGE / ncoupl);
-    for (int k = 0; k <= npiece; ++k) {
-        const int take = k < npiece ? ncoupl : nrest;
-        if (take == 0) continue;
-        for (int t0 = 0; t0 < cnt; t0 += static_cast<int>(per)) {
-            const int n = static_cast<int>(std::min<long long>(per, cnt - t0));
-            const long long rec = m0 + t0 + 1 + static_cast<long long>(k) * s.ntrib;
-            if (!da.read(rec, STAGE, n)) {
-                // the first record of the run that cannot be read
-                int bad = 0;
-                while (bad < n - 1 && da.read(rec + bad, STAGE, 1)) ++bad;
-                const long long p = static_cast<long long>(t0 + bad) * s.ntria + static_cast<long long>(k) * ncoupl;
-                write_free(std::cout, {" trying to read record No ", rec + bad});
-                write_free(std::cout, {" IREC0, IREC1, INDX0", m0 + t0 + bad + 1, rec + bad, p});
-                support::remove_files({"FILE53"});
-                support::stop();
-            }
-            for (int t = 0; t < n; ++t)
-                std::copy(STAGE + static_cast<long long>(t) * ncoupl, STAGE + static_cast<long long>(t) * ncoupl + take,
-                          RUN.H0 + static_cast<long long>(t0 + t) * s.ntria + static_cast<long long>(k) * ncoupl);
-        }
-    }
-}
-
 // Records first .. first + NTRIB - 1 of one pass: record m holds H0((c-1) NTRIA + m),
 // c = 1..NCOUPL.
 void write_pass(DaFile& da, const Sizes& s, long long first, int ncoupl) {
@@ -212,6 +184,7 @@ void direct_access_path(const Sizes& s) {
     const int npiece = ntria / ncoupl;
     const int nrest = ntria - npiece * ncoupl;
     double* H0 = RUN.H0;
+    const DaLayout layout{ntria, s.ntrib, ncoupl, npiece, nrest};
 
     write_free(std::cout, {" NBUL2 = ", NBUL2});
     std::cout << '\n';
@@ -279,7 +252,7 @@ void direct_access_path(const Sizes& s) {
     RUN.E2MO = 0.0;
     for (int m0 = 0; m0 < s.ntrib; m0 += ntri) {
         const int cnt = std::min(ntri, s.ntrib - m0);
-        read_load(da, s, m0, cnt, ncoupl, npiece, nrest);
+        read_triangles(da, layout, m0, cnt);
         const long long p = static_cast<long long>(cnt) * ntria;
         const int sa = first_of[m0], sb = second_of[m0];
         if (m0 + cnt < s.ntrib) {
@@ -311,6 +284,33 @@ void direct_access_path(const Sizes& s) {
 }
 
 }  // namespace
+
+// Piece by piece: the pieces k of consecutive couples are consecutive records.
+void read_triangles(DaFile& da, const DaLayout& s, int m0, int cnt) {
+    const int ncoupl = s.ncoupl, npiece = s.npiece, nrest = s.nrest;
+    const long long per = std::max(1LL, NSTAGE / ncoupl);
+    for (int k = 0; k <= npiece; ++k) {
+        const int take = k < npiece ? ncoupl : nrest;
+        if (take == 0) continue;
+        for (int t0 = 0; t0 < cnt; t0 += static_cast<int>(per)) {
+            const int n = static_cast<int>(std::min<long long>(per, cnt - t0));
+            const long long rec = m0 + t0 + 1 + static_cast<long long>(k) * s.ntrib;
+            if (!da.read(rec, STAGE, n)) {
+                // the first record of the run that cannot be read
+                int bad = 0;
+                while (bad < n - 1 && da.read(rec + bad, STAGE, 1)) ++bad;
+                const long long p = static_cast<long long>(t0 + bad) * s.ntria + static_cast<long long>(k) * ncoupl;
+                write_free(std::cout, {" trying to read record No ", rec + bad});
+                write_free(std::cout, {" IREC0, IREC1, INDX0", m0 + t0 + bad + 1, rec + bad, p});
+                support::remove_files({"FILE53"});
+                support::stop();
+            }
+            for (int t = 0; t < n; ++t)
+                std::copy(STAGE + static_cast<long long>(t) * ncoupl, STAGE + static_cast<long long>(t) * ncoupl + take,
+                          RUN.H0 + static_cast<long long>(t0 + t) * s.ntria + static_cast<long long>(k) * ncoupl);
+        }
+    }
+}
 
 void TRFCOR() {
     const Sizes s = sizes();

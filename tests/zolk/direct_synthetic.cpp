@@ -1,0 +1,189 @@
+// The direct paths on hand-made integral files with the identity as orbitals, so that
+// every MO integral equals its AO integral exactly: thresholds at their boundary, an empty
+// file, indices that do not belong to the basis, a record of DAFILE.TMP that is missing.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "common/scratch.h"
+#include "support/format.h"
+#include "support/stop.h"
+#include "support/unfor_io.h"
+#include "zolk/direct.h"
+#include "zolk/zolk.h"
+#include "zolk_fixture.h"
+
+namespace zolktest {
+namespace {
+
+using namespace zolk;
+
+// Run data for n functions, one occupied MO, identity orbitals, no one-electron step.
+void identity_run(int n, bool all = false) {
+    reset_run();
+    RUN.NBAS = n;
+    RUN.NOCC = 1;
+    RUN.DIRECT = true;
+    RUN.ALL = all;
+    if (all) RUN.THRE3 = 0.0;
+    for (int i = 1; i <= n; ++i) RUN.CMO(i, i) = 1.0;
+}
+
+void write_file04(const std::vector<Entry>& entries) {
+    CoutCapture quiet;
+    support::WOPEN(4, 1);
+    for (const Entry& e : entries) support::WADD(e.i, e.j, e.k, e.l, e.x);
+    support::WCLOS(1);
+}
+
+// Stored values (with their weights): (11|11) = 1, (12|34) exactly at THRE3 and THRE1,
+// (11|55) = 4e-10 stored as 1e-10 (at THRE1), (12|13) just below THRE1, (12|14) = 1, and (nn|nn) = 0.5, present in
+// every file of n functions.
+std::vector<Entry> boundary(int n) {
+    return {{1, 1, 1, 1, 0.125},          {1, 2, 3, 4, 1.0e-10}, {1, 1, 5, 5, 0.25 * 4.0e-10},
+            {1, 2, 1, 3, 0.99e-10},       {2, 1, 4, 1, 1.0},     {n, n, n, n, 0.0625}};
+}
+
+std::map<std::array<int, 4>, double> two_electron_entries() {
+    std::map<std::array<int, 4>, double> m;
+    for (const Entry& e : read_integral_file(53))
+        if (e.k != 0) m[{e.i, e.j, e.k, e.l}] = e.x;
+    return m;
+}
+
+struct PathCase {
+    int n;
+    bool in_core;
+};
+
+class Boundary : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(Boundary, ThresholdsAtTheirValue) {
+    const PathCase c = GetParam();
+    RunDir dir("zolk-syn");
+    write_file04(boundary(c.n));
+    identity_run(c.n);
+    std::string out;
+    {
+        CoutCapture listing;
+        TRANSDA();
+        out = listing.text();
+    }
+    EXPECT_EQ(out.find("IN-CORE") != std::string::npos, c.in_core);
+    const auto m = two_electron_entries();
+    // in core |v| >= THRE3 is written, through DAFILE.TMP only |v| > THRE3
+    const std::map<std::array<int, 4>, double> expected =
+        c.in_core ? std::map<std::array<int, 4>, double>{{{1, 1, 1, 1}, 1.0},
+                                                         {{1, 2, 3, 4}, 1.0e-10},
+                                                         {{1, 1, 5, 5}, 4.0e-10},
+                                                         {{1, 2, 1, 4}, 1.0},
+                                                         {{c.n, c.n, c.n, c.n}, 0.5}}
+                  : std::map<std::array<int, 4>, double>{{{1, 1, 1, 1}, 1.0},
+                                                         {{1, 1, 5, 5}, 4.0e-10},
+                                                         {{1, 2, 1, 4}, 1.0},
+                                                         {{c.n, c.n, c.n, c.n}, 0.5}};
+    EXPECT_EQ(m, expected);
+    EXPECT_EQ(RUN.E2MO, 1.0);
+    EXPECT_EQ(RUN.NKEPT, 5.0);
+    EXPECT_NE(out.find(support::free_line({" REJECTED ", c.in_core ? 1 : 2, " INTEGRALS "})), std::string::npos) << out;
+}
+
+TEST_P(Boundary, AllWritesEveryQuadrupleAndTheOneElectronZeros) {
+    const PathCase c = GetParam();
+    RunDir dir("zolk-syn");
+    write_file04(boundary(c.n));
+    identity_run(c.n, true);
+    {
+        CoutCapture quiet;
+        TRANSDA();
+    }
+    const int n = c.n, couples = n * (n + 1) / 2;
+    size_t two = 0, one = 0;
+    for (const Entry& e : read_integral_file(53)) (e.k == 0 ? one : two) += 1;
+    EXPECT_EQ(two, size_t(couples) * (couples + 1) / 2);
+    EXPECT_EQ(one, size_t(couples));
+}
+
+TEST_P(Boundary, FileOfOnlyTheEndRecordGivesNothing) {
+    const PathCase c = GetParam();
+    RunDir dir("zolk-syn");
+    write_file04({});
+    identity_run(c.n);
+    {
+        CoutCapture quiet;
+        TRANSDA();
+    }
+    EXPECT_TRUE(read_integral_file(53).empty());
+    EXPECT_EQ(RUN.E2MO, 0.0);
+}
+
+TEST_P(Boundary, IndicesOutsideTheBasisStopBeforeFile53) {
+    const PathCase c = GetParam();
+    struct Bad {
+        std::vector<Entry> entries;
+        std::string stop_start;
+    };
+    const Bad cases[] = {
+        {{{1, 1, 1, 1, 1.0}, {2, 3, 1, c.n + 1, 0.5}}, "FILE04: THE INTEGRAL (1 " + std::to_string(c.n + 1) + "|2 3)"},
+        {{{1, 1, 1, 1, 1.0}, {0, 3, 1, 2, 0.5}}, " ITRANG: I<1"},
+        {{{1, 1, 1, 1, 1.0}, {2, 2, 1, 2, 0.5}}, "FILE04: NO INTEGRAL OVER FUNCTIONS BEYOND 2 OF THE "}};
+    for (const Bad& b : cases) {
+        RunDir dir("zolk-syn");
+        write_file04(b.entries);
+        identity_run(c.n);
+        std::string text = "no stop";
+        {
+            CoutCapture quiet;
+            try {
+                TRANSDA();
+            } catch (const support::Stop& s) {
+                text = s.text();
+            }
+        }
+        EXPECT_EQ(text.substr(0, b.stop_start.size()), b.stop_start);
+        EXPECT_FALSE(exists("FILE53"));
+        EXPECT_FALSE(exists("DAFILE.TMP"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, Boundary, ::testing::Values(PathCase{6, true}, PathCase{62, false}),
+                         [](const auto& info) { return info.param.in_core ? "InCore" : "DirectAccess"; });
+
+TEST(DaFile, MissingRecordIsReportedWithItsPositions) {
+    RunDir dir("zolk-da");
+    // two couples of triangles of 5 values in records of 3: 1 full record and 2 values
+    const DaLayout d{5, 2, 3, 1, 2};
+    DaFile da;
+    da.create("DAFILE.TMP", 3);
+    const double v[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    da.write(1, v, 3);  // records 1..3: couple 1 piece 0, couple 2 piece 0, couple 1 piece 1
+    write_text("FILE53", "left by the run");
+    reset_run();
+    testing_common::CoutCapture out;
+    try {
+        read_triangles(da, d, 0, 2);
+        ADD_FAILURE() << "no stop";
+    } catch (const support::Stop& s) {
+        EXPECT_EQ(s.text(), "");
+    }
+    // record 4 (couple 2, piece 1) is missing; it would fill H0 from position 5 + 3
+    EXPECT_EQ(out.text(), support::free_line({" trying to read record No ", 4}) + "\n" +
+                              support::free_line({" IREC0, IREC1, INDX0", 2, 4, 8}) + "\n");
+    EXPECT_FALSE(exists("FILE53"));
+}
+
+TEST(DaFile, TrianglesGatheredFromTheirPieces) {
+    RunDir dir("zolk-da");
+    const DaLayout d{5, 2, 3, 1, 2};
+    DaFile da;
+    da.create("DAFILE.TMP", 3);
+    const double v[12] = {1, 2, 3, 11, 12, 13, 4, 5, -1, 14, 15, -1};
+    da.write(1, v, 4);
+    reset_run();
+    read_triangles(da, d, 0, 2);
+    const double expected[10] = {1, 2, 3, 4, 5, 11, 12, 13, 14, 15};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(RUN.H0[i], expected[i]) << i;
+}
+
+}  // namespace
+}  // namespace zolktest
