@@ -37,8 +37,8 @@ void write_file04(const std::vector<Entry>& entries) {
 }
 
 // Stored values (with their weights): (11|11) = 1, (12|34) exactly at THRE3 and THRE1,
-// (11|55) = 4e-10 stored as 1e-10 (at THRE1), (12|13) just below THRE1, (12|14) = 1, and (nn|nn) = 0.5, present in
-// every file of n functions.
+// (11|55) = 4e-10 stored as 1e-10 (at THRE1), (12|13) just below THRE1, (12|14) = 1,
+// and (nn|nn) = 0.5, present in every file of n functions.
 std::vector<Entry> boundary(int n) {
     return {{1, 1, 1, 1, 0.125},          {1, 2, 3, 4, 1.0e-10}, {1, 1, 5, 5, 0.25 * 4.0e-10},
             {1, 2, 1, 3, 0.99e-10},       {2, 1, 4, 1, 1.0},     {n, n, n, n, 0.0625}};
