@@ -69,6 +69,17 @@ TEST_F(Classify, IndexOutsideTheOrbitalsStops) {
     EXPECT_EQ(SCR.NCOUL + SCR.NEXCH + SCR.NMP2 + SCR.NREJ, 0);
 }
 
+TEST_F(Classify, ListCapacity) {
+    SCR.NMP2 = vastor::NBULL - 1;
+    cls(1, 4, 2, 5, 0.5);  // the last place
+    EXPECT_EQ(OVL.OVVAL[vastor::NBULL - 1], 0.5);
+    std::string out;
+    int i = 1, j = 4, k = 3, l = 5;
+    double v = 0.25;
+    EXPECT_EQ(stop_text([&] { CLSINT(i, j, k, l, v); }, &out), " INCREASE NBULL ");
+    EXPECT_EQ(out, "  REACHED BUFFER SIZE OF NBULL=    50005000\n");
+}
+
 // Three orbitals, one occupied: 21 canonical quadruples (3 of (ov|ov) class, 10 of
 // the MP3 classes, 8 mixed), 6 of Coulomb and 6 of exchange form, and 6 one-electron
 // entries.
