@@ -106,8 +106,8 @@ void CLSINT(int& I, int& J, int& K, int& L, double& V) {
     if (static_cast<unsigned>(I - 1) >= n || static_cast<unsigned>(J - 1) >= n ||
         static_cast<unsigned>(K - 1) >= n || static_cast<unsigned>(L - 1) >= n)
         index_out_of_range(I, J, K, L);
-    const int NFROZ = RUN.NFROZ;
-    const bool frozen = OPT.FREEZE && (I <= NFROZ || J <= NFROZ || K <= NFROZ || L <= NFROZ);
+    const int NFROZ = OPT.FREEZE ? RUN.NFROZ : 0;
+    const bool frozen = I <= NFROZ || J <= NFROZ || K <= NFROZ || L <= NFROZ;
     if (I == J && K == L) {
         ++SCR.NCOUL;
         RUN.COUL(I, K) = V;
