@@ -19,7 +19,7 @@ void DENIJK(int I, int J_, int K_, double D0, double& D1, double& D2) {
 }
 
 void DENIJL(int I, int J_, int K_, int L, double V1, double V2, double D0, double& D1, double& D2) {
-    int bad = 0;
+    kern::Zeros<true> bad;
     kern::den_ijl(D0, J(I, J_), J(K_, L), J(I, K_), J(I, L), J(J_, K_), J(J_, L), K(I, J_), K(K_, L), K(I, K_),
                   K(I, L), K(J_, K_), K(J_, L), V1, V2, D1, D2, bad);
 }

@@ -7,6 +7,25 @@
 
 namespace vastor::kern {
 
+// Bits naming a zero denominator: MP, shifted, EN2, EN2S, geometric series.
+enum : int { Z_MP = 1, Z_SHIFT = 2, Z_EN2 = 4, Z_EN2S = 8, Z_GEO = 16 };
+
+// Exact zeros among the denominators of a block of pairs. The fast form only tells
+// whether there was one (a select on doubles, so that the loops vectorise); the exact
+// form collects the bits of one pair.
+template <bool EXACT>
+struct Zeros;
+template <>
+struct Zeros<false> {
+    double& ok;  // 1 while no denominator was zero
+    void add(bool zero, int) { ok = zero ? 0.0 : ok; }
+};
+template <>
+struct Zeros<true> {
+    int mask = 0;
+    void add(bool zero, int bit) { mask |= zero ? bit : 0; }
+};
+
 // EN denominators of i,i -> k,l at d0 from the Coulomb and exchange integrals.
 inline void den_ikl(double d0, double Jii, double Jkl, double Jik, double Jil, double Kik, double Kil,
                     double Kkl, double& d1, double& d2) {
@@ -27,11 +46,12 @@ inline double den_kk(double d0, double Jpp, double Jqq, double Jpq, double Kpq) 
 }
 
 // Effective EN denominators of i,j -> k,l at d0 with v1 = (ik|jl), v2 = (il|jk). d1 is 1
-// when q vanishes, d2 is 1 when both integrals vanish. bad gets the bit 4 when one of
-// the three partial EN denominators is exactly zero.
+// when q vanishes, d2 is 1 when both integrals vanish. bad notes an exactly zero one of
+// the three partial EN denominators.
+template <class Z>
 inline void den_ijl(double d0, double Jij, double Jkl, double Jik, double Jil, double Jjk, double Jjl,
                     double Kij, double Kkl, double Kik, double Kil, double Kjk, double Kjl, double v1,
-                    double v2, double& d1, double& d2, int& bad) {
+                    double v2, double& d1, double& d2, Z& bad) {
     const double e0 = d0 - Jij - Jkl + Jik + Jil + Jjk + Jjl;
     const double x1 = v1 * v1, x2 = v2 * v2, x12 = v1 * v2;
     const double x = x1 + x2 - x12;
@@ -46,7 +66,7 @@ inline void den_ijl(double d0, double Jij, double Jkl, double Jik, double Jil, d
     const double ec = e0 - Kil - Kjk;
     const double q = (x1 + x2 - 2.0 * x12) / ea + x1 / eb + x2 / ec;
     d1 = q == 0.0 ? 1.0 : 2.0 * x / q;
-    bad |= ((ea == 0.0) | (eb == 0.0) | (ec == 0.0)) << 2;
+    bad.add((ea == 0.0) | (eb == 0.0) | (ec == 0.0), Z_EN2);
 }
 
 // Neighbour sums of a pair of the classes KK, KL, JK.
@@ -55,29 +75,30 @@ struct Sums8 {
 };
 
 // One neighbour (sign s, multiplicity m, Fock element f, MP denominator dx, coupling w,
-// EN denominators d1x, d2x) of a pair with MP denominator d. bad collects exact zeros of
-// the denominators used: 1 MP, 2 shifted, 4 EN2, 8 EN2S.
-template <bool BEL, bool EN>
+// EN denominators d1x, d2x) of a pair with MP denominator d. bad notes exact zeros of
+// the denominators used.
+template <bool BEL, bool EN, class Z>
 inline void add8(double& L3, double& P4, double& M3, double& M4, double& F3, double& Q4, double& SF3,
                  double& SQ4, double s, double m, double f, double dx, double d, double w, double d1x,
-                 double d2x, int& bad) {
+                 double d2x, Z& bad) {
     const double f2 = f * f;
     L3 += s * f * w / dx;
     P4 += m * f2 / dx;
-    bad |= dx == 0.0;
+    bad.add(dx == 0.0, Z_MP);
     if constexpr (BEL) {
         const double sh = dx - f2 / d;
         const double sh4 = (1.0 - f2 / (dx * d)) * dx;
         M3 += s * f * w / sh;
         M4 += m * f2 / sh4;
-        bad |= ((sh == 0.0) | (sh4 == 0.0)) << 1;
+        bad.add((sh == 0.0) | (sh4 == 0.0), Z_SHIFT);
     }
     if constexpr (EN) {
         F3 += s * f * w / d1x;
         Q4 += m * f2 / d1x;
         SF3 += s * f * w / d2x;
         SQ4 += m * f2 / d2x;
-        bad |= ((d1x == 0.0) << 2) | ((d2x == 0.0) << 3);
+        bad.add(d1x == 0.0, Z_EN2);
+        bad.add(d2x == 0.0, Z_EN2S);
     }
 }
 
@@ -87,24 +108,24 @@ struct Sums12 {
 };
 
 // One neighbour of a JL pair, with its two integrals u1, u2 in the places of (ia|jb), (ib|ja).
-template <bool BEL, bool EN>
+template <bool BEL, bool EN, class Z>
 inline void add12(double& A1, double& A2, double& B, double& M1, double& M2, double& Bm, double& F1,
                   double& F2, double& Bf, double& G1, double& G2, double& Bg, double s, double f, double dx,
-                  double d, double u1, double u2, double d1x, double d2x, int& bad) {
+                  double d, double u1, double u2, double d1x, double d2x, Z& bad) {
     const double g1 = 2.0 * u1 - u2, g2 = 2.0 * u2 - u1;
     const double f2 = f * f;
     const double fd = f / dx;
     A1 += s * g1 * fd;
     A2 += s * g2 * fd;
     B += fd * f;
-    bad |= dx == 0.0;
+    bad.add(dx == 0.0, Z_MP);
     if constexpr (BEL) {
         const double sh = dx - f2 / d;
         const double sh4 = (1.0 - f2 / (dx * d)) * dx;
         M1 += s * g1 * f / sh;
         M2 += s * g2 * f / sh;
         Bm += f2 / sh4;
-        bad |= ((sh == 0.0) | (sh4 == 0.0)) << 1;
+        bad.add((sh == 0.0) | (sh4 == 0.0), Z_SHIFT);
     }
     if constexpr (EN) {
         F1 += s * g1 * f / d1x;
@@ -113,7 +134,8 @@ inline void add12(double& A1, double& A2, double& B, double& M1, double& M2, dou
         G1 += s * g1 * f / d2x;
         G2 += s * g2 * f / d2x;
         Bg += f2 / d2x;
-        bad |= ((d1x == 0.0) << 2) | ((d2x == 0.0) << 3);
+        bad.add(d1x == 0.0, Z_EN2);
+        bad.add(d2x == 0.0, Z_EN2S);
     }
 }
 

@@ -8,6 +8,7 @@
 // in loop order, so the numbers are those of the pair-by-pair formulas.
 #include <algorithm>
 #include <iostream>
+#include <type_traits>
 
 #include "support/format.h"
 #include "support/stop.h"
@@ -20,9 +21,6 @@ namespace vastor {
 using namespace kern;
 
 namespace {
-
-// Bits of a zero-denominator mask.
-enum : int { Z_MP = 1, Z_SHIFT = 2, Z_EN2 = 4, Z_EN2S = 8, Z_GEO = 16 };
 
 const char* zero_name(int mask) {
     if (mask & Z_MP) return "MP";
@@ -137,17 +135,17 @@ void pair_kk(int i, int a) {
         if (k == i) continue;
         const double f = F(i, k), dx = D - e[i] + e[k];
         if constexpr (EN) den_ijk(dx, J(i, k), J(a, a), J(i, a), J(k, a), K(i, a), K(k, a), K(i, k), d1x, d2x);
-        int z = 0;
+        Zeros<true> z;
         add8<BEL, EN>(S.L3, S.P4, S.M3, S.M4, S.F3, S.Q4, S.SF3, S.SQ4, -1.0, 2.0, f, dx, D, I(i, a, k, a), d1x, d2x, z);
-        if (z) zero_denominator(i, i, a, a, i, k, zero_name(z));
+        if (z.mask) zero_denominator(i, i, a, a, i, k, zero_name(z.mask));
     }
     for (int c = nocc + 1; c <= nbas; ++c) {
         if (c == a) continue;
         const double f = F(a, c), dx = e[a] + D - e[c];
         if constexpr (EN) den_ikl(dx, J(i, i), J(a, c), J(i, a), J(i, c), K(i, a), K(i, c), K(a, c), d1x, d2x);
-        int z = 0;
+        Zeros<true> z;
         add8<BEL, EN>(S.L3, S.P4, S.M3, S.M4, S.F3, S.Q4, S.SF3, S.SQ4, 1.0, 2.0, f, dx, D, I(i, a, i, c), d1x, d2x, z);
-        if (z) zero_denominator(i, i, a, a, a, c, zero_name(z));
+        if (z.mask) zero_denominator(i, i, a, a, a, c, zero_name(z.mask));
     }
     double c[NMETH] = {};
     if (complete8(KK, S, V, D, den, den, c)) zero_denominator(i, i, a, a, 0, 0, "GEOMETRIC-SERIES");
@@ -179,9 +177,9 @@ void pair_jk(int i, int j, int a) {
                 else
                     den_ijk(dx, J(k, j), J(a, a), J(k, a), J(j, a), K(k, a), K(j, a), K(k, j), d1x, d2x);
             }
-            int z = 0;
+            Zeros<true> z;
             add8<BEL, EN>(S.L3, S.P4, S.M3, S.M4, S.F3, S.Q4, S.SF3, S.SQ4, -1.0, 1.0, f, dx, D, I(j, a, k, a), d1x, d2x, z);
-            if (z) zero_denominator(i, j, a, a, i, k, zero_name(z));
+            if (z.mask) zero_denominator(i, j, a, a, i, k, zero_name(z.mask));
         }
         if (k != j) {  // k replaces j: i,k -> a,a
             const double f = F(k, j), dx = D - e[j] + e[k];
@@ -191,21 +189,21 @@ void pair_jk(int i, int j, int a) {
                 else
                     den_ijk(dx, J(i, k), J(a, a), J(i, a), J(k, a), K(i, a), K(k, a), K(i, k), d1x, d2x);
             }
-            int z = 0;
+            Zeros<true> z;
             add8<BEL, EN>(S.L3, S.P4, S.M3, S.M4, S.F3, S.Q4, S.SF3, S.SQ4, -1.0, 1.0, f, dx, D, I(i, a, k, a), d1x, d2x, z);
-            if (z) zero_denominator(i, j, a, a, j, k, zero_name(z));
+            if (z.mask) zero_denominator(i, j, a, a, j, k, zero_name(z.mask));
         }
     }
     for (int c = nocc + 1; c <= nbas; ++c) {
         if (c == a) continue;  // c replaces a: i,j -> a,c
         const double f = F(c, a), dx = e[a] + D - e[c];
         const double u1 = I(i, a, j, c), u2 = I(i, c, j, a);
-        int z = 0;
+        Zeros<true> z;
         if constexpr (EN)
             den_ijl(dx, J(i, j), J(a, c), J(i, a), J(i, c), J(j, a), J(j, c), K(i, j), K(a, c), K(i, a), K(i, c),
                     K(j, a), K(j, c), u1, u2, d1x, d2x, z);
         add8<BEL, EN>(S.L3, S.P4, S.M3, S.M4, S.F3, S.Q4, S.SF3, S.SQ4, 1.0, 2.0, f, dx, D, u2 + u1, d1x, d2x, z);
-        if (z) zero_denominator(i, j, a, a, a, c, zero_name(z));
+        if (z.mask) zero_denominator(i, j, a, a, a, c, zero_name(z.mask));
     }
     (void)t;
     double c[NMETH] = {};
@@ -224,8 +222,27 @@ inline void lanes(int lo, int hi, Body&& body) {
 // Column x of a transposed matrix as an array over b (1-based): M(x, b).
 inline const double* over_b(const Matrix& MT, int x) { return MT.column(x) - 1; }
 
+// Zeros of one lane: the fast form feeds the block's flag, the exact form (run only when
+// the flag fell) notes the first zero of the block in loop order.
+template <bool DIAG>
+struct LaneZ;
+template <>
+struct LaneZ<false> : Zeros<false> {
+    explicit LaneZ(double& ok) : Zeros<false>{ok} {}
+    void done(Zero&, int, int, int) {}
+};
+template <>
+struct LaneZ<true> : Zeros<true> {
+    explicit LaneZ(double&) {}
+    void done(Zero& zr, int b, int from, int to) { zr.note(b, from, to, mask); }
+};
+
+using std::false_type;
+using std::true_type;
+
 template <bool BEL, bool EN, bool DIAG>
-int block_kl(int i, int a, Zero& zr) {
+bool block_kl(int i, int a, Zero& zr) {
+    using Z = LaneZ<DIAG>;
     const int b0 = a + 1, n = nbas;
     const int nv = nbas - nocc;
     Lanes& L = LN;
@@ -234,14 +251,9 @@ int block_kl(int i, int a, Zero& zr) {
     const long long offI = (long long)(i - 1) * nv - nocc - 1;  // ov(i, b) = offI + b
     const double *Jab = over_b(JT, a), *Jib = over_b(JT, i), *Kab = over_b(KT, a), *Kib = over_b(KT, i);
     const double Jii = J(i, i), Jia = J(i, a), Kia = K(i, a);
-    int bad = 0;
-    auto note = [&](int b, int from, int to, int z) {
-        if constexpr (DIAG)
-            zr.note(b, from, to, z);
-        else
-            bad |= z;
-    };
-    lanes(b0, n, [&](int b) {
+    double ok = 1.0;
+    for (int b = b0; b <= n; ++b) {
+        Z z(ok);
         const double D = ei + ei - ea - e[b];
         const double V = rIA[offI + b];
         const double t = V / D;
@@ -254,8 +266,11 @@ int block_kl(int i, int a, Zero& zr) {
         L.mp2[b] = t * V;
         L.en2[b] = V * V / d1;
         L.en2s[b] = V * V / d2;
-        note(b, 0, 0, (D == 0.0) | ((d1 == 0.0) << 2) | ((d2 == 0.0) << 3));
-    });
+        z.add(D == 0.0, Z_MP);
+        z.add(d1 == 0.0, Z_EN2);
+        z.add(d2 == 0.0, Z_EN2S);
+        z.done(zr, b, 0, 0);
+    }
     if (CORR) {
         double *__restrict L3 = L.s[0], *__restrict P4 = L.s[1], *__restrict M3 = L.s[2], *__restrict M4 = L.s[3];
         double *__restrict F3 = L.s[4], *__restrict Q4 = L.s[5], *__restrict SF3 = L.s[6], *__restrict SQ4 = L.s[7];
@@ -268,87 +283,91 @@ int block_kl(int i, int a, Zero& zr) {
             const long long offK = (long long)(k - 1) * nv - nocc - 1;
             const double *Jkb = over_b(JT, k), *Kkb = over_b(KT, k);
             const double Jik = J(i, k), Jka = J(k, a), Kik = K(i, k), Kka = K(k, a);
-            lanes(b0, n, [&](int b) {
+            for (int b = b0; b <= n; ++b) {
+                Z z(ok);
                 const double w1 = rIA[offK + b], w2 = rKA[offI + b];
                 const double dx = Dp[b] - ei + ek;
-                int z = 0;
                 double d1x = 0, d2x = 0;
                 if constexpr (EN)
                     den_ijl(dx, Jik, Jab[b], Jia, Jib[b], Jka, Jkb[b], Kik, Kab[b], Kia, Kib[b], Kka, Kkb[b], w1, w2,
                             d1x, d2x, z);
                 add8<BEL, EN>(L3[b], P4[b], M3[b], M4[b], F3[b], Q4[b], SF3[b], SQ4[b], -1.0, 2.0, f, dx, Dp[b],
                               w1 + w2, d1x, d2x, z);
-                note(b, i, k, z);
-            });
+                z.done(zr, b, i, k);
+            }
         }
         for (int c = nocc + 1; c <= n; ++c) {
             const double ec = e[c];
             const double* rIC = TB->row(i, c);
             const double *Jcb = over_b(JT, c), *Kcb = over_b(KT, c), *Fcb = over_b(FT, c);
             const double Jic = J(i, c), Kic = K(i, c);
-            if (c != a) {  // c replaces a: i,i -> c,b
+            if (c != a) {  // c replaces a: i,i -> c,b (for b = c: i,i -> b,b)
                 const double f = F(c, a);
-                auto body = [&](int b, bool kk) {
+                auto body = [&](int b, auto kk) {
+                    Z z(ok);
                     const double dx = ea + Dp[b] - ec;
-                    int z = 0;
                     double d1x = 0, d2x = 0;
                     if constexpr (EN) {
-                        if (kk)
+                        if constexpr (decltype(kk)::value)
                             d1x = d2x = den_kk(dx, Jii, J(b, b), Jib[b], Kib[b]);
                         else
                             den_ikl(dx, Jii, Jcb[b], Jic, Jib[b], Kic, Kib[b], Kcb[b], d1x, d2x);
                     }
                     add8<BEL, EN>(L3[b], P4[b], M3[b], M4[b], F3[b], Q4[b], SF3[b], SQ4[b], 1.0, 1.0, f, dx, Dp[b],
                                   rIC[offI + b], d1x, d2x, z);
-                    note(b, a, c, z);
+                    z.done(zr, b, a, c);
                 };
                 if (c < b0) {
-                    lanes(b0, n, [&](int b) { body(b, false); });
+                    lanes(b0, n, [&](int b) { body(b, false_type{}); });
                 } else {
-                    lanes(b0, c - 1, [&](int b) { body(b, false); });
-                    body(c, true);
-                    lanes(c + 1, n, [&](int b) { body(b, false); });
+                    lanes(b0, c - 1, [&](int b) { body(b, false_type{}); });
+                    body(c, true_type{});
+                    lanes(c + 1, n, [&](int b) { body(b, false_type{}); });
                 }
             }
-            {  // c replaces b: i,i -> a,c
+            {  // c replaces b: i,i -> a,c (for c = a: i,i -> a,a)
                 const double w = rIA[offI + c];
-                const double Jac = J(a, c), Kac = K(a, c);
-                auto body = [&](int b) {
+                const double Jac = J(a, c), Kac = K(a, c), Jaa = J(a, a);
+                auto body = [&](int b, auto kk) {
+                    Z z(ok);
                     const double f = Fcb[b];
                     const double dx = e[b] + Dp[b] - ec;
-                    int z = 0;
                     double d1x = 0, d2x = 0;
                     if constexpr (EN) {
-                        if (c == a)
-                            d1x = d2x = den_kk(dx, Jii, J(a, a), Jia, Kia);
+                        if constexpr (decltype(kk)::value)
+                            d1x = d2x = den_kk(dx, Jii, Jaa, Jia, Kia);
                         else
                             den_ikl(dx, Jii, Jac, Jia, Jic, Kia, Kic, Kac, d1x, d2x);
                     }
                     add8<BEL, EN>(L3[b], P4[b], M3[b], M4[b], F3[b], Q4[b], SF3[b], SQ4[b], 1.0, 1.0, f, dx, Dp[b], w,
                                   d1x, d2x, z);
-                    note(b, b, c, z);
+                    z.done(zr, b, b, c);
                 };
-                if (c < b0 || c > n) {
-                    lanes(b0, n, body);
+                if (c == a) {
+                    lanes(b0, n, [&](int b) { body(b, true_type{}); });
+                } else if (c < b0) {
+                    lanes(b0, n, [&](int b) { body(b, false_type{}); });
                 } else {
-                    lanes(b0, c - 1, body);
-                    lanes(c + 1, n, body);
+                    lanes(b0, c - 1, [&](int b) { body(b, false_type{}); });
+                    lanes(c + 1, n, [&](int b) { body(b, false_type{}); });
                 }
             }
         }
-        lanes(b0, n, [&](int b) {
+        for (int b = b0; b <= n; ++b) {
+            Z z(ok);
             const Sums8 S{L3[b], P4[b], M3[b], M4[b], F3[b], Q4[b], SF3[b], SQ4[b]};
             double c[NMETH] = {};
-            const int z = complete8(KL, S, L.V1[b], L.D[b], L.D1[b], L.D2[b], c);
+            z.add(complete8(KL, S, L.V1[b], L.D[b], L.D1[b], L.D2[b], c) != 0, Z_GEO);
             for (int m = MP2L3; m < NMETH; ++m) L.c[m][b] = c[m];
-            note(b, 0, 0, z);
-        });
+            z.done(zr, b, 0, 0);
+        }
     }
-    return bad;
+    return ok == 0.0;
 }
 
 template <bool BEL, bool EN, bool DIAG>
-int block_jl(int i, int j, int a, Zero& zr) {
+bool block_jl(int i, int j, int a, Zero& zr) {
+    using Z = LaneZ<DIAG>;
     const int b0 = a + 1, n = nbas;
     const int nv = nbas - nocc;
     Lanes& L = LN;
@@ -358,19 +377,13 @@ int block_jl(int i, int j, int a, Zero& zr) {
     const double *Jab = over_b(JT, a), *Jib = over_b(JT, i), *Jjb = over_b(JT, j);
     const double *Kab = over_b(KT, a), *Kib = over_b(KT, i), *Kjb = over_b(KT, j);
     const double Jij = J(i, j), Jia = J(i, a), Jja = J(j, a), Kij = K(i, j), Kia = K(i, a), Kja = K(j, a);
-    int bad = 0;
-    auto note = [&](int b, int from, int to, int z) {
-        if constexpr (DIAG)
-            zr.note(b, from, to, z);
-        else
-            bad |= z;
-    };
-    lanes(b0, n, [&](int b) {
+    double ok = 1.0;
+    for (int b = b0; b <= n; ++b) {
+        Z z(ok);
         const double D = ej + ei - ea - e[b];
         const double v1 = rIA[offJ + b], v2 = rJA[offI + b];
         const double X = v2 * v2 + v1 * v1 - v1 * v2;
         double d1, d2;
-        int z = 0;
         den_ijl(D, Jij, Jab[b], Jia, Jib[b], Jja, Jjb[b], Kij, Kab[b], Kia, Kib[b], Kja, Kjb[b], v1, v2, d1, d2, z);
         L.D[b] = D;
         L.V1[b] = v1;
@@ -380,8 +393,11 @@ int block_jl(int i, int j, int a, Zero& zr) {
         L.mp2[b] = X / D;
         L.en2[b] = X / d1;
         L.en2s[b] = X / d2;
-        note(b, 0, 0, z | (D == 0.0) | ((d1 == 0.0) << 2) | ((d2 == 0.0) << 3));
-    });
+        z.add(D == 0.0, Z_MP);
+        z.add(d1 == 0.0, Z_EN2);
+        z.add(d2 == 0.0, Z_EN2S);
+        z.done(zr, b, 0, 0);
+    }
     if (CORR) {
         double *__restrict A1 = L.s[0], *__restrict A2 = L.s[1], *__restrict B = L.s[2];
         double *__restrict M1 = L.s[3], *__restrict M2 = L.s[4], *__restrict Bm = L.s[5];
@@ -389,52 +405,61 @@ int block_jl(int i, int j, int a, Zero& zr) {
         double *__restrict G1 = L.s[9], *__restrict G2 = L.s[10], *__restrict Bg = L.s[11];
         for (int m = 0; m < 12; ++m) std::fill(L.s[m] + b0, L.s[m] + n + 1, 0.0);
         const double* Dp = L.D;
-#define JL_ADD(s, f, dx, u1, u2)                                                                                      \
-    add12<BEL, EN>(A1[b], A2[b], B[b], M1[b], M2[b], Bm[b], F1[b], F2[b], Bf[b], G1[b], G2[b], Bg[b], s, f, dx, Dp[b], \
-                   u1, u2, d1x, d2x, z)
+        auto add = [&](int b, double s, double f, double dx, double u1, double u2, double d1x, double d2x, Z& z) {
+            add12<BEL, EN>(A1[b], A2[b], B[b], M1[b], M2[b], Bm[b], F1[b], F2[b], Bf[b], G1[b], G2[b], Bg[b], s, f, dx,
+                           Dp[b], u1, u2, d1x, d2x, z);
+        };
         for (int k = 1; k <= nocc; ++k) {
             const double ek = e[k];
             const double* rKA = TB->row(k, a);
             const long long offK = (long long)(k - 1) * nv - nocc - 1;
             const double *Jkb = over_b(JT, k), *Kkb = over_b(KT, k);
             const double Jka = J(k, a), Kka = K(k, a);
-            if (k != i) {  // k replaces i: k,j -> a,b
+            if (k != i) {  // k replaces i: k,j -> a,b (for k = j: j,j -> a,b)
                 const double f = F(i, k);
                 const double Jkj = J(k, j), Kkj = K(k, j), Jjj = J(j, j);
-                lanes(b0, n, [&](int b) {
+                auto body = [&](int b, auto same) {
+                    Z z(ok);
                     const double u1 = rKA[offJ + b], u2 = rJA[offK + b];
                     const double dx = Dp[b] - ei + ek;
-                    int z = 0;
                     double d1x = 0, d2x = 0;
                     if constexpr (EN) {
-                        if (k == j)
+                        if constexpr (decltype(same)::value)
                             den_ikl(dx, Jjj, Jab[b], Jja, Jjb[b], Kja, Kjb[b], Kab[b], d1x, d2x);
                         else
                             den_ijl(dx, Jkj, Jab[b], Jka, Jkb[b], Jja, Jjb[b], Kkj, Kab[b], Kka, Kkb[b], Kja, Kjb[b], u1,
                                     u2, d1x, d2x, z);
                     }
-                    JL_ADD(-1.0, f, dx, u1, u2);
-                    note(b, i, k, z);
-                });
+                    add(b, -1.0, f, dx, u1, u2, d1x, d2x, z);
+                    z.done(zr, b, i, k);
+                };
+                if (k == j)
+                    lanes(b0, n, [&](int b) { body(b, true_type{}); });
+                else
+                    lanes(b0, n, [&](int b) { body(b, false_type{}); });
             }
-            if (k != j) {  // k replaces j: i,k -> a,b
+            if (k != j) {  // k replaces j: i,k -> a,b (for k = i: i,i -> a,b)
                 const double f = F(k, j);
                 const double Jik = J(i, k), Kik = K(i, k), Jii = J(i, i);
-                lanes(b0, n, [&](int b) {
+                auto body = [&](int b, auto same) {
+                    Z z(ok);
                     const double u1 = rIA[offK + b], u2 = rKA[offI + b];
                     const double dx = Dp[b] - ej + ek;
-                    int z = 0;
                     double d1x = 0, d2x = 0;
                     if constexpr (EN) {
-                        if (k == i)
+                        if constexpr (decltype(same)::value)
                             den_ikl(dx, Jii, Jab[b], Jia, Jib[b], Kia, Kib[b], Kab[b], d1x, d2x);
                         else
                             den_ijl(dx, Jik, Jab[b], Jia, Jib[b], Jka, Jkb[b], Kik, Kab[b], Kia, Kib[b], Kka, Kkb[b], u1,
                                     u2, d1x, d2x, z);
                     }
-                    JL_ADD(-1.0, f, dx, u1, u2);
-                    note(b, j, k, z);
-                });
+                    add(b, -1.0, f, dx, u1, u2, d1x, d2x, z);
+                    z.done(zr, b, j, k);
+                };
+                if (k == i)
+                    lanes(b0, n, [&](int b) { body(b, true_type{}); });
+                else
+                    lanes(b0, n, [&](int b) { body(b, false_type{}); });
             }
         }
         for (int c = nocc + 1; c <= n; ++c) {
@@ -442,58 +467,60 @@ int block_jl(int i, int j, int a, Zero& zr) {
             const double *rIC = TB->row(i, c), *rJC = TB->row(j, c);
             const double *Jcb = over_b(JT, c), *Kcb = over_b(KT, c), *Fcb = over_b(FT, c);
             const double Jic = J(i, c), Jjc = J(j, c), Kic = K(i, c), Kjc = K(j, c);
-            if (c != a) {  // c replaces a: i,j -> c,b
+            if (c != a) {  // c replaces a: i,j -> c,b (for b = c: i,j -> b,b)
                 const double f = F(c, a);
-                auto body = [&](int b, bool jk) {
+                auto body = [&](int b, auto jk) {
+                    Z z(ok);
                     const double u1 = rIC[offJ + b], u2 = rJC[offI + b];
                     const double dx = ea + Dp[b] - ec;
-                    int z = 0;
                     double d1x = 0, d2x = 0;
                     if constexpr (EN) {
-                        if (jk)
+                        if constexpr (decltype(jk)::value)
                             den_ijk(dx, Jij, J(b, b), Jib[b], Jjb[b], Kib[b], Kjb[b], Kij, d1x, d2x);
                         else
                             den_ijl(dx, Jij, Jcb[b], Jic, Jib[b], Jjc, Jjb[b], Kij, Kcb[b], Kic, Kib[b], Kjc, Kjb[b], u1,
                                     u2, d1x, d2x, z);
                     }
-                    JL_ADD(1.0, f, dx, u1, u2);
-                    note(b, a, c, z);
+                    add(b, 1.0, f, dx, u1, u2, d1x, d2x, z);
+                    z.done(zr, b, a, c);
                 };
                 if (c < b0) {
-                    lanes(b0, n, [&](int b) { body(b, false); });
+                    lanes(b0, n, [&](int b) { body(b, false_type{}); });
                 } else {
-                    lanes(b0, c - 1, [&](int b) { body(b, false); });
-                    body(c, true);
-                    lanes(c + 1, n, [&](int b) { body(b, false); });
+                    lanes(b0, c - 1, [&](int b) { body(b, false_type{}); });
+                    body(c, true_type{});
+                    lanes(c + 1, n, [&](int b) { body(b, false_type{}); });
                 }
             }
-            {  // c replaces b: i,j -> a,c
+            {  // c replaces b: i,j -> a,c (for c = a: i,j -> a,a)
                 const double u1 = rIA[offJ + c], u2 = rIC[offJ + a];
                 const double Jac = J(a, c), Kac = K(a, c), Jaa = J(a, a);
-                auto body = [&](int b) {
+                auto body = [&](int b, auto jk) {
+                    Z z(ok);
                     const double f = Fcb[b];
                     const double dx = e[b] + Dp[b] - ec;
-                    int z = 0;
                     double d1x = 0, d2x = 0;
                     if constexpr (EN) {
-                        if (c == a)
+                        if constexpr (decltype(jk)::value)
                             den_ijk(dx, Jij, Jaa, Jia, Jja, Kia, Kja, Kij, d1x, d2x);
                         else
                             den_ijl(dx, Jij, Jac, Jia, Jic, Jja, Jjc, Kij, Kac, Kia, Kic, Kja, Kjc, u1, u2, d1x, d2x, z);
                     }
-                    JL_ADD(1.0, f, dx, u1, u2);
-                    note(b, b, c, z);
+                    add(b, 1.0, f, dx, u1, u2, d1x, d2x, z);
+                    z.done(zr, b, b, c);
                 };
-                if (c < b0 || c > n) {
-                    lanes(b0, n, body);
+                if (c == a) {
+                    lanes(b0, n, [&](int b) { body(b, true_type{}); });
+                } else if (c < b0) {
+                    lanes(b0, n, [&](int b) { body(b, false_type{}); });
                 } else {
-                    lanes(b0, c - 1, body);
-                    lanes(c + 1, n, body);
+                    lanes(b0, c - 1, [&](int b) { body(b, false_type{}); });
+                    lanes(c + 1, n, [&](int b) { body(b, false_type{}); });
                 }
             }
         }
-#undef JL_ADD
-        lanes(b0, n, [&](int b) {
+        for (int b = b0; b <= n; ++b) {
+            Z z(ok);
             const double D = L.D[b], V1 = L.V1[b], V2 = L.V2[b], d1 = L.D1[b], d2 = L.D2[b];
             const double t1 = V1 / D, t2 = V2 / D;
             const double X = V2 * V2 + V1 * V1 - V1 * V2;
@@ -509,16 +536,17 @@ int block_jl(int i, int j, int a, Zero& zr) {
             L.c[EN2SP4][b] = X * Bg[b] / (d2 * d2);
             L.c[MP2G][b] = X / g;
             L.c[MP2G3][b] = l3 * (D / g);
-            note(b, 0, 0, CF.geo && g == 0.0 ? Z_GEO : 0);
-        });
+            z.add(CF.geo & (g == 0.0), Z_GEO);
+            z.done(zr, b, 0, 0);
+        }
     }
-    return bad;
+    return ok == 0.0;
 }
 
 // Adds the pairs b = a+1..nbas of a finished block to the class sums, in order.
 void add_block(int cls, int a) {
     const Lanes& L = LN;
-    double c[NMETH] = {};
+    double c[NMETH];
     for (int b = a + 1; b <= nbas; ++b) {
         acc(cls, MP2, L.mp2[b]);
         acc(cls, EN2, L.en2[b]);
@@ -532,10 +560,10 @@ void add_block(int cls, int a) {
 
 template <bool BEL, bool EN>
 void loop() {
-    Zero zr;
     for (int i = 1; i <= nocc; ++i)
         for (int j = i; j <= nocc; ++j)
             for (int a = nocc + 1; a <= nbas; ++a) {
+                Zero zr;
                 if (i == j) {
                     pair_kk<BEL, EN>(i, a);
                     if (a < nbas && block_kl<BEL, EN, false>(i, a, zr)) {

@@ -1,0 +1,165 @@
+// Second-order pair energies: water through the whole route against the reference
+// values, the EN2 energy against a plain sum over spin orbitals, the smallest molecule
+// in closed form, the dense integral table against the list lookup, zero denominators.
+#include "pair_fixture.h"
+
+namespace vastortest {
+namespace {
+
+using vastor::PAIRS;
+
+struct RouteCase {
+    const char* molecule;
+    bool frozen;
+};
+
+class Route : public ::testing::TestWithParam<RouteCase> {};
+
+TEST_P(Route, MP2AndEpsteinNesbetEqualTheReference) {
+    const RouteCase c = GetParam();
+    const std::string ref = reference_json(c.molecule);
+    const std::string sfx = c.frozen ? "_fc" : "_all";
+    const RouteFiles& files = water_route(c.molecule);
+    RunDir dir("vastor-pairs");
+    files.put();
+    if (c.frozen) write_text("INPUT.VAS", "*VAS\nFREEZE\n*END\n");
+    const std::string nfroz = std::to_string(int(json_number(ref, "n_frozen")));
+    const ProgramRun r = run_program("vastor", c.frozen ? nfroz + "\n" : "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.err, "");
+    EXPECT_NEAR(block_total(r.out, "(MP2 LOC.)"), json_number(ref, "mp2_corr" + sfx), 1e-9);
+    EXPECT_NEAR(block_total(r.out, "(EN2 Loc.)"), json_number(ref, "en2_corr" + sfx), 1e-9);
+    EXPECT_NEAR(block_total(r.out, "(S-A EN2 loc.)"), json_number(ref, "en2s_corr" + sfx), 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Water, Route,
+                         ::testing::Values(RouteCase{"water_sto3g", false}, RouteCase{"water_sto3g", true},
+                                           RouteCase{"water_ccpvdz", false}, RouteCase{"water_ccpvdz", true}));
+
+class Pairs : public VastorTest {};
+
+// EN2 is the sum over doubly excited determinants of spin orbitals of |<IJ||AB>|^2 over
+// E0 - <D|H|D>; here over all ordered spin-orbital quadruples, a quarter of each.
+TEST_F(Pairs, EpsteinNesbetIsThePlainSumOverSpinOrbitals) {
+    const int nbas = 7, nocc = 3;
+    write_model_run(nbas, nocc);
+    run_vastor();
+    const Tensor T = read_file53(nbas);
+    auto e = [](int p) { return -1.0 + 0.25 * p; };  // 0-based orbital p
+    // <PQ|RS> over spin orbitals 2p + spin
+    auto g = [&](int P, int Q, int R, int S) {
+        if (P % 2 != R % 2 || Q % 2 != S % 2) return 0.0;
+        return T(P / 2, R / 2, Q / 2, S / 2);
+    };
+    auto a = [&](int P, int Q, int R, int S) { return g(P, Q, R, S) - g(P, Q, S, R); };
+    double en2 = 0.0, mp2 = 0.0;
+    for (int I = 0; I < 2 * nocc; ++I)
+        for (int J = 0; J < 2 * nocc; ++J)
+            for (int A = 2 * nocc; A < 2 * nbas; ++A)
+                for (int B = 2 * nocc; B < 2 * nbas; ++B) {
+                    if (I == J || A == B) continue;
+                    const double v = a(I, J, A, B);
+                    const double d = e(I / 2) + e(J / 2) - e(A / 2) - e(B / 2);
+                    const double den = d - a(A, B, A, B) - a(I, J, I, J) + a(I, A, I, A) + a(I, B, I, B) +
+                                       a(J, A, J, A) + a(J, B, J, B);
+                    en2 += 0.25 * v * v / den;
+                    mp2 += 0.25 * v * v / d;
+                }
+    EXPECT_NEAR(PAIRS.T[vastor::MP2], mp2, 1e-14);
+    EXPECT_NEAR(PAIRS.T[vastor::EN2], en2, 1e-14);
+    for (int cls = 0; cls < 4; ++cls) EXPECT_NE(PAIRS.E[vastor::EN2][cls], 0.0) << "class " << cls;
+}
+
+// One occupied and one virtual orbital: a single pair of class KK, no neighbours.
+TEST_F(Pairs, OneOccupiedOneVirtualInClosedForm) {
+    write_model_run(2, 1);
+    const std::string out = run_vastor("3RD F \n4TH F \nVAS34 \nINF F \nBELKOR\n");
+    const double e1 = -1.0, e2 = -0.75;
+    const double K = model_value(1, 2, 1, 2), J11 = model_value(1, 1, 1, 1), J22 = model_value(2, 2, 2, 2),
+                 J12 = model_value(1, 1, 2, 2);
+    const double mp2 = K * K / (2 * e1 - 2 * e2);
+    const double en2 = K * K / (2 * e1 - 2 * e2 - J11 - J22 + 4 * J12 - 2 * K);
+    EXPECT_DOUBLE_EQ(PAIRS.E[vastor::MP2][vastor::KK], mp2);
+    EXPECT_DOUBLE_EQ(PAIRS.E[vastor::EN2][vastor::KK], en2);
+    EXPECT_DOUBLE_EQ(PAIRS.E[vastor::EN2S][vastor::KK], en2);
+    for (int m = 0; m < vastor::NMETH; ++m)
+        for (int cls = 0; cls < 4; ++cls) {
+            const bool second = m == vastor::MP2 || m == vastor::EN2 || m == vastor::EN2S || m == vastor::MP2G;
+            if (cls != vastor::KK || !second) EXPECT_EQ(PAIRS.E[m][cls], 0.0) << "method " << m << " class " << cls;
+        }
+    EXPECT_EQ(PAIRS.E[vastor::MP2G][vastor::KK], PAIRS.E[vastor::MP2][vastor::KK]);
+    EXPECT_NE(out.find(" MP2/G      0.0000000000"), std::string::npos) << out;
+}
+
+// Every value of the dense table is the one the list lookup returns.
+TEST_F(Pairs, DenseTableHoldsWhatTheLookupFinds) {
+    water_route("water_ccpvdz").put();
+    run_vastor();
+    const vastor::OvTable& T = vastor::fill_ov_table();
+    const int o = vastor::RUN.NOCC, n = vastor::RUN.NBAS;
+    ASSERT_GT(o, 0);
+    int mismatches = 0, nonzero = 0;
+    for (int i = 1; i <= o; ++i)
+        for (int a = o + 1; a <= n; ++a)
+            for (int j = 1; j <= o; ++j)
+                for (int b = o + 1; b <= n; ++b) {
+                    const double x = T(i, a, j, b);
+                    mismatches += x != vastor::GETINT(i, a, j, b) || x != vastor::GETINT(b, j, a, i);
+                    nonzero += x != 0.0;
+                }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(nonzero, 0);
+}
+
+// A list entry stored with its virtual index first is never found by the lookup, and
+// stays out of the table.
+TEST_F(Pairs, DenseTableLeavesOutWhatTheLookupCannotFind) {
+    vastor::RUN.NBAS = 4;
+    vastor::RUN.NOCC = 2;
+    fill_list({{1, 3, 2, 4, 0.5}, {3, 1, 4, 2, 0.25}, {1, 4, 1, 4, 0.125}});
+    {
+        CoutCapture quiet;
+        vastor::CHKSRT(vastor::OVL.OVIDX, vastor::OVL.OVVAL, vastor::OVL.NOVLST);
+    }
+    const vastor::OvTable& T = vastor::fill_ov_table();
+    for (auto [i, a, j, b] : {std::array{1, 3, 2, 4}, std::array{1, 4, 1, 4}, std::array{2, 3, 2, 3},
+                              std::array{2, 4, 1, 3}, std::array{1, 3, 1, 3}})
+        EXPECT_EQ(T(i, a, j, b), vastor::GETINT(i, a, j, b)) << i << a << j << b;
+    EXPECT_EQ(T(1, 3, 2, 4), 0.5);
+}
+
+// Orbital energies that make a denominator vanish end the run naming the pair.
+struct ZeroCase {
+    std::array<double, 4> energies;
+    const char* options;
+    const char* listing;
+};
+
+class ZeroDenominator : public VastorTest, public ::testing::WithParamInterface<ZeroCase> {};
+
+TEST_P(ZeroDenominator, StopsNamingThePair) {
+    const ZeroCase c = GetParam();
+    write_model_run(4, 2);
+    static support::Matrix f;
+    f.clear();
+    for (int i = 1; i <= 4; ++i) f(i, i) = c.energies[i - 1];
+    f(1, 2) = f(2, 1) = 0.01;
+    write_scf(4, 2, f, 0.0, 0.0, 0.0);
+    if (*c.options) write_text("INPUT.VAS", std::string("*VAS\n") + c.options + "*END\n");
+    std::string out;
+    EXPECT_EQ(stop_text([] { vastor::VASTOR(); }, &out), " ZERO ENERGY DENOMINATOR ");
+    EXPECT_NE(out.find(c.listing), std::string::npos) << out;
+    EXPECT_EQ(out.find("CORRELATION ENERGY"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, ZeroDenominator,
+    ::testing::Values(
+        // e_2 = e_3: the pair 2,2 -> 3,3 has D = 0
+        ZeroCase{{-1.0, -0.5, -0.5, 0.5}, "", "ZERO MP DENOMINATOR IN THE PAIR I, J -> A, B:            2           2           3           3\n"},
+        // 1,1 -> 3,4 has D = -1.5; its neighbour replacing 1 by 2 has D = 0
+        ZeroCase{{-1.0, 0.5, -0.25, 0.0}, "4TH F \n", "ZERO MP DENOMINATOR IN THE PAIR I, J -> A, B:            1           1           3           3\n"
+                 "  OF ITS NEIGHBOUR WHERE ORBITAL            1  IS REPLACED BY            2\n"}));
+
+}  // namespace
+}  // namespace vastortest
