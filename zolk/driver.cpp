@@ -1,6 +1,7 @@
 // The transformation program's frame: options, system file, orbitals, overlap, Fock
 // matrix, one-electron step, two-electron step, statistics and the energy check.
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -256,6 +257,9 @@ void one_electron_step() {
     support::CPUMSGF("ONE ");
 }
 
+// Set once this run has begun its own FILE53.
+bool writing_file53 = false;
+
 // Maxima of the statistics rows.
 struct Maxima {
     double ao = 0.0, aotmp = 0.0, half = 0.0, mo = 0.0;
@@ -280,6 +284,7 @@ Maxima two_electron_step() {
     write_free(std::cout, {" WE MIGHT HAVE ", x.mo, " MO INTEGRALS"});
     // An MO integral file of an earlier run must not outlive a run that fails here.
     support::remove_files({"FILE53"});
+    writing_file53 = true;
     if (RUN.DIRECT)
         TRANSDA();
     else
@@ -355,9 +360,26 @@ void echo_options() {
     }
 }
 
+void run_transformation();
+
 }  // namespace
 
+// A run that does not complete (a stop, an I/O failure) takes back every file it wrote,
+// FILE53 included, so that no part of a failed run is left for the perturbation program.
 void MAIN() {
+    writing_file53 = false;
+    try {
+        run_transformation();
+    } catch (...) {
+        support::remove_written_result_files();
+        if (writing_file53) std::remove("FILE53");
+        throw;
+    }
+}
+
+namespace {
+
+void run_transformation() {
     support::BANNER();
     support::TIMING(3);
     support::STAMP("ZOLK    ", 1);
@@ -392,5 +414,7 @@ void MAIN() {
     support::TIMING(4);
     support::STAMP("ZOLK    ", 2);
 }
+
+}  // namespace
 
 }  // namespace zolk
