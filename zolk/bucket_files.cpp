@@ -134,6 +134,14 @@ void DECOMF(int IFIL, int NSPL, int KLST, int KLFI, std::string_view FNAM1, std:
     const int NCPF = std::min(KLFI - KLST + 1, SORT.NPERF[LEVEL2]);
     OPENTMP(FNAM2, LEVEL2, NSPL);
 
+    // Output file of each couple of the range, (KL - KLST) / NCPF + 1, looked up rather
+    // than divided per entry.
+    static int TARGET[MAXCPL4];
+    const int range = KLFI - KLST + 1;
+    const bool tabled = range > 0 && range <= MAXCPL4 && NCPF > 0;
+    if (tabled)
+        for (int k = 0; k < range; ++k) TARGET[k] = k / NCPF + 1;
+
     // A couple outside KLST..KLFI is refused also where its file number would pass: such
     // an entry would otherwise end up under a neighbouring couple.
     const BucketEntry* e;
@@ -141,9 +149,15 @@ void DECOMF(int IFIL, int NSPL, int KLST, int KLFI, std::string_view FNAM1, std:
     for (int rec = 0; rec < NREC1; ++rec) {
         in.next(e, n);
         for (int m = 0; m < n; ++m) {
-            const BucketEntry x = e[m];
+            const BucketEntry& x = e[m];
             const int KL = ITRANG(x.lab[2], x.lab[3], NRANGE);
-            const int target = (KL - KLST) / NCPF + 1;
+            const unsigned k = static_cast<unsigned>(KL - KLST);
+            int target;
+            if (tabled && k < static_cast<unsigned>(range)) [[likely]] {
+                target = TARGET[k];
+            } else {
+                target = (KL - KLST) / NCPF + 1;
+            }
             if (target < 1 || target > NSPL || KL < KLST || KL > KLFI) [[unlikely]] {
                 write_free(std::cout, {" indexing error "});
                 write_free(std::cout, {"   we would like to save index couple ", KL, " onto file ", target});
@@ -155,14 +169,14 @@ void DECOMF(int IFIL, int NSPL, int KLST, int KLFI, std::string_view FNAM1, std:
     }
     in.next(e, n);
     for (int m = 0; m < n; ++m) {
-        const BucketEntry x = e[m];
+        const BucketEntry& x = e[m];
         const int KL = ITRANG(x.lab[2], x.lab[3], NRANGE);
         if (KL < KLST || KL > KLFI) [[unlikely]] {
             write_free(std::cout, {" KL, KLST, KLFI, K, L: ", KL, KLST, KLFI, x.lab[2], x.lab[3]});
             write_free(std::cout, {" I J K L NRANGE ", x.lab[0], x.lab[1], x.lab[2], x.lab[3], NRANGE});
             support::stop(" KL out of range ");
         }
-        const int target = (KL - KLST) / NCPF + 1;
+        const int target = tabled ? TARGET[KL - KLST] : (KL - KLST) / NCPF + 1;
         if (target > NFANOUT) [[unlikely]] {
             // a range wider than the files of the next level can take: no slot exists for it
             write_free(std::cout, {" indexing error "});

@@ -92,6 +92,15 @@ void TRABIJ(support::RecordFile& unit93, int NREC, int NLAST, int IGAMM, int IDE
         }
     }
 
+    // Bucket file of each MO couple, looked up rather than divided per value.
+    static int FILE_OF[NBASM * (NBASM + 1) / 2 + 1];
+    static int table_n = -1, table_npf = -1;
+    if (table_n != nbas || table_npf != NPF2) {
+        for (int kl = 1; kl <= nbas * (nbas + 1) / 2; ++kl) FILE_OF[kl] = (kl - 1) / NPF2 + 1;
+        table_n = nbas;
+        table_npf = NPF2;
+    }
+
     half_product(WT, CMOT, NI, nbas, nbas, YT);
     const double thre2 = RUN.THRE2;
     for (int i = 1; i <= NI; ++i) {
@@ -99,7 +108,7 @@ void TRABIJ(support::RecordFile& unit93, int NREC, int NLAST, int IGAMM, int IDE
         const int base = (2 * nbas - i) * (i - 1) / 2;  // couple (i, j) is base + j
         for (int j = i; j <= nbas; ++j) {
             const double Y = y[j - 1];
-            if (std::abs(Y) > thre2) ADDTMP((base + j - 1) / NPF2 + 1, 1, Y, IGAMM, IDELT, i, j);
+            if (std::abs(Y) > thre2) ADDTMP(FILE_OF[base + j], 1, Y, IGAMM, IDELT, i, j);
         }
     }
 }
@@ -219,6 +228,9 @@ void TRANSBI() {
     write_free(std::cout, {});
 
     // First reading: every kept integral filed under both of its couples.
+    // First-level file of each AO couple, looked up rather than divided per entry.
+    static int FILE_OF[NBASM * (NBASM + 1) / 2 + 1];
+    for (int kl = 1; kl <= NTRIA; ++kl) FILE_OF[kl] = (kl - 1) / NPF1 + 1;
     support::WOPEN(4, 2);
     const support::WBufBlock& B = support::WBUF;
     const double thre1 = RUN.THRE1;
@@ -239,8 +251,8 @@ void TRANSBI() {
                 support::stop(" FILE04 DOES NOT BELONG TO THIS SYSTEM FILE ");
             }
             OCAN(I, J, K, L);
-            const int fKL = (ITRANG(K, L, NBAS) - 1) / NPF1 + 1;
-            const int fIJ = (ITRANG(I, J, NBAS) - 1) / NPF1 + 1;
+            const int fKL = FILE_OF[ITRANG(K, L, NBAS)];
+            const int fIJ = FILE_OF[ITRANG(I, J, NBAS)];
             ADDTMP(fKL, 1, X, I, J, K, L);
             ADDTMP(fIJ, 1, X, K, L, I, J);
         }
