@@ -34,7 +34,7 @@ fi
 
 cpu_total() { awk '/TOTAL CPUTIME:/ {print $3 * 3600 + $5 * 60 + $8}' "$1"; }
 cpu_at() { awk -v l="$2" '$1 ~ /^T+$/ && $2 == l && $3 == "CPU" {v = $4} END {print v + 0}' "$1"; }
-ref_value() { grep -o "\"$2\": *[-+0-9.eE]*" "$1" | head -n 1 | awk '{print $2}'; }
+ref_value() { { grep -o "\"$2\": *[-+0-9.eE]*" "$1" || true; } | awk 'NR == 1 {print $2}'; }
 block_total() { awk -v l="$2" 'index($0, " CORRELATION ENERGY ") == 1 && index($0, l) {sub(/.*:/, ""); print $1; exit}' "$1"; }
 
 for mol in "${molecules[@]}"; do
@@ -73,6 +73,10 @@ for mol in "${molecules[@]}"; do
     key=${pair##*:}
     value=$(block_total vastor.output "$label")
     want=$(ref_value "$ref" "$key")
+    if [ -z "$want" ]; then
+      printf '   %-16s %20s  (no reference value)\n' "$label" "$value"
+      continue
+    fi
     printf '   %-16s %20s  reference %20s  difference %.1e\n' "$label" "$value" "$want" \
       "$(awk -v a="$value" -v b="$want" 'BEGIN {d = a - b; print d < 0 ? -d : d}')"
   done

@@ -377,19 +377,6 @@ Literal literal_pairs() {
     return R;
 }
 
-// A Fock matrix with off-diagonal elements throughout the occupied and the virtual block.
-void write_localized_model(int nbas, int nocc) {
-    write_model_run(nbas, nocc);
-    static support::Matrix f;
-    f.clear();
-    for (int p = 1; p <= nbas; ++p)
-        for (int q = 1; q <= nbas; ++q) {
-            const bool block = (p <= nocc) == (q <= nocc);
-            f(p, q) = p == q ? -1.0 + 0.25 * (p - 1) : block ? 0.02 * std::cos(p + 2.0 * q + p * q) : 0.0;
-        }
-    write_scf(nbas, nocc, f, 1.5, 0.0, 0.0);
-}
-
 TEST_F(Fock, EveryMethodEqualsThePairByPairForm) {
     write_localized_model(9, 4);
     run_vastor(ALL_ROWS);

@@ -85,7 +85,9 @@ TEST_F(Pairs, OneOccupiedOneVirtualInClosedForm) {
     for (int m = 0; m < vastor::NMETH; ++m)
         for (int cls = 0; cls < 4; ++cls) {
             const bool second = m == vastor::MP2 || m == vastor::EN2 || m == vastor::EN2S || m == vastor::MP2G;
-            if (cls != vastor::KK || !second) EXPECT_EQ(PAIRS.E[m][cls], 0.0) << "method " << m << " class " << cls;
+            if (cls != vastor::KK || !second) {
+                EXPECT_EQ(PAIRS.E[m][cls], 0.0) << "method " << m << " class " << cls;
+            }
         }
     EXPECT_EQ(PAIRS.E[vastor::MP2G][vastor::KK], PAIRS.E[vastor::MP2][vastor::KK]);
     EXPECT_NE(out.find(" MP2/G      0.0000000000"), std::string::npos) << out;

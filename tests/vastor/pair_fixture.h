@@ -125,4 +125,34 @@ inline Tensor transform(const Tensor& T, const std::vector<double>& U) {
     return a;
 }
 
+// The model run with a Fock matrix that has off-diagonal elements throughout the
+// occupied and the virtual block (none between them).
+inline void write_localized_model(int nbas, int nocc) {
+    write_model_run(nbas, nocc);
+    static support::Matrix f;
+    f.clear();
+    for (int p = 1; p <= nbas; ++p)
+        for (int q = 1; q <= nbas; ++q) {
+            const bool block = (p <= nocc) == (q <= nocc);
+            f(p, q) = p == q ? -1.0 + 0.25 * (p - 1) : block ? 0.02 * std::cos(p + 2.0 * q + p * q) : 0.0;
+        }
+    write_scf(nbas, nocc, f, 1.5, 0.0, 0.0);
+}
+
+// The pair-energy part of a listing: the lines after the energy check's checkpoint up to
+// the checkpoint that follows the pair energies.
+inline std::string pair_part(const std::string& listing) {
+    std::string out;
+    bool in = false;
+    for (const std::string& l : lines_of(listing)) {
+        if (l.find(" ETOT CPU") != std::string::npos) {
+            in = true;
+            continue;
+        }
+        if (l.find(" PERT CPU") != std::string::npos) break;
+        if (in) out += l + "\n";
+    }
+    return out;
+}
+
 }  // namespace vastortest
