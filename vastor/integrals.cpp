@@ -58,77 +58,39 @@ void close_mp3(int f) {
                           "): the file cannot be completed");
 }
 
-// The text form: one entry I, J, K, L, V per line; blank lines are passed over. A line
-// that is not four integers and a value ends the run with its line number, so that no
-// integral after it is lost unnoticed.
-void read_text_file() {
-    support::TextReader file;
-    file.open_or_fail("FILE53");
-    std::istringstream one_line;
-    support::TextReader line_reader;
-    std::string line;
-    int I, J, K, L;
-    double V;
-    while (file.getline(line)) {
-        if (line.find_first_not_of(" \t,") == std::string::npos) continue;
-        one_line.clear();
-        one_line.str(line);
-        line_reader.attach(one_line, "FILE53");
-        if (!support::read_intline(line_reader, I, J, K, L, V))
-            support::io_error("FILE53, line " + std::to_string(file.line_number()) +
-                              ": not four indices and a value: \"" + line + "\"");
-        ++SCR.NREAD;
-        CLSINT(I, J, K, L, V);
-    }
-    if (file.read_error()) support::io_error("FILE53: the file cannot be read");
-}
-
-}  // namespace
-
-void ORDPR(int I, int J, int K, int L, int& P, int& Q, int& R, int& S) {
-    P = I;
-    Q = J;
-    R = K;
-    S = L;
-    if (P > R) {
-        std::swap(P, R);
-        std::swap(Q, S);
-    } else if (P == R && Q > S) {
-        std::swap(Q, S);
-    }
-}
-
-void CLSINT(int& I, int& J, int& K, int& L, double& V) {
+// One entry (the work of CLSINT), inlined into the reading loop.
+[[gnu::always_inline]] inline void classify(int& I, int& J, int& K, int& L, double& V) {
     if (std::fabs(V) <= OPT.THRESH) V = 0.0;
     if (K == 0) return;
     // Indices address the 200 x 200 matrices: a file of other orbitals is refused.
     const unsigned n = static_cast<unsigned>(RUN.NBAS);
-    if (static_cast<unsigned>(I - 1) >= n || static_cast<unsigned>(J - 1) >= n ||
-        static_cast<unsigned>(K - 1) >= n || static_cast<unsigned>(L - 1) >= n)
+    if ((static_cast<unsigned>(I - 1) >= n) | (static_cast<unsigned>(J - 1) >= n) |
+        (static_cast<unsigned>(K - 1) >= n) | (static_cast<unsigned>(L - 1) >= n)) [[unlikely]]
         index_out_of_range(I, J, K, L);
     const int NFROZ = OPT.FREEZE ? RUN.NFROZ : 0;
     const bool frozen = I <= NFROZ || J <= NFROZ || K <= NFROZ || L <= NFROZ;
-    if (I == J && K == L) {
+    if (I == J && K == L) [[unlikely]] {
         ++SCR.NCOUL;
         RUN.COUL(I, K) = V;
         RUN.COUL(K, I) = V;
         if ((I <= RUN.NOCC) != (K <= RUN.NOCC)) ++SCR.NCOUOV;
         if (OPT.COUEXC) write_free(std::cout, {" COULOMB ", SCR.NCOUL, I, J, K, L, V});
     }
-    if (I == K && J == L) {
+    if (I == K && J == L) [[unlikely]] {
         ++SCR.NEXCH;
         RUN.EXCH(I, J) = V;
         RUN.EXCH(J, I) = V;
         if (OPT.COUEXC) write_free(std::cout, {" EXCHANGE ", SCR.NEXCH, I, J, K, L, V});
     }
-    if (frozen) return;
+    if (frozen) [[unlikely]]
+        return;
     I -= NFROZ;
     J -= NFROZ;
     K -= NFROZ;
     L -= NFROZ;
     const int nocc = RUN.NOCC - NFROZ;
     const bool oi = I <= nocc, oj = J <= nocc, ok = K <= nocc, ol = L <= nocc;
-    if (OPT.MP3 && oi == oj && ok == ol) {
+    if (OPT.MP3 && oi == oj && ok == ol) [[unlikely]] {
         ++SCR.NMP3;
         int P, Q, R, S;
         ORDPR(I, J, K, L, P, Q, R, S);
@@ -151,7 +113,7 @@ void CLSINT(int& I, int& J, int& K, int& L, double& V) {
         add_mp3(f, P, Q, R, S, V);
     }
     if (oi != oj && ok != ol) {
-        if (++SCR.NMP2 > NBULL) {
+        if (++SCR.NMP2 > NBULL) [[unlikely]] {
             write_free(std::cout, {" REACHED BUFFER SIZE OF NBULL=", NBULL});
             support::stop(" INCREASE NBULL ");
         }
@@ -162,6 +124,48 @@ void CLSINT(int& I, int& J, int& K, int& L, double& V) {
         ++SCR.NREJ;
     }
 }
+
+// The text form: one entry I, J, K, L, V per line; blank lines are passed over. A line
+// that is not four integers and a value ends the run with its line number, so that no
+// integral after it is lost unnoticed.
+void read_text_file() {
+    support::TextReader file;
+    file.open_or_fail("FILE53");
+    std::istringstream one_line;
+    support::TextReader line_reader;
+    std::string line;
+    int I, J, K, L;
+    double V;
+    while (file.getline(line)) {
+        if (line.find_first_not_of(" \t,") == std::string::npos) continue;
+        one_line.clear();
+        one_line.str(line);
+        line_reader.attach(one_line, "FILE53");
+        if (!support::read_intline(line_reader, I, J, K, L, V))
+            support::io_error("FILE53, line " + std::to_string(file.line_number()) +
+                              ": not four indices and a value: \"" + line + "\"");
+        ++SCR.NREAD;
+        classify(I, J, K, L, V);
+    }
+    if (file.read_error()) support::io_error("FILE53: the file cannot be read");
+}
+
+}  // namespace
+
+void ORDPR(int I, int J, int K, int L, int& P, int& Q, int& R, int& S) {
+    P = I;
+    Q = J;
+    R = K;
+    S = L;
+    if (P > R) {
+        std::swap(P, R);
+        std::swap(Q, S);
+    } else if (P == R && Q > S) {
+        std::swap(Q, S);
+    }
+}
+
+void CLSINT(int& I, int& J, int& K, int& L, double& V) { classify(I, J, K, L, V); }
 
 void RD2INT(int IUNIT) {
     SCR.NREAD = SCR.NCOUL = SCR.NEXCH = SCR.NMP2 = SCR.NMP3 = SCR.NREJ = 0;
@@ -190,7 +194,7 @@ void RD2INT(int IUNIT) {
             for (int n = 0; n < b.NINBUF; ++n) {
                 int I = b.BIDX1[n], J = b.BIDX2[n], K = b.BIDX3[n], L = b.BIDX4[n];
                 double V = b.BVAL[n];
-                CLSINT(I, J, K, L, V);
+                classify(I, J, K, L, V);
             }
         } while (!IEND);
         support::WCLOS(2);
