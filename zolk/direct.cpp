@@ -61,35 +61,100 @@ void check_basis_size(const Counts& c) {
                       " BASIS FUNCTIONS OF SYSTEM.TESSO; THE AO INTEGRAL FILE BELONGS TO ANOTHER BASIS");
 }
 
-// Reads FILE04 from its current record to its end record; every entry counts as read, one
-// below THRE1 as rejected, and every other goes to use(I, J, K, L, V) with canonical
-// indices and the full integral V (the stored value times the inverse weight).
+// The entries of the record just read: every entry counts as read, one below THRE1 as
+// rejected, and every other goes to use(I, J, K, L, V) with canonical indices and the
+// full integral V (the stored value times the inverse weight).
 template <class Use>
-void read_file04(Counts& c, Use&& use) {
+void use_record(Counts& c, Use&& use) {
     const support::WBufBlock& b = support::WBUF;
     const double thre1 = RUN.THRE1;
     const int nbas = RUN.NBAS;
+    const int n = b.NINBUF;
+    c.read += n;
+    for (int e = 0; e < n; ++e) {
+        const double x = b.BVAL[e];
+        if (std::fabs(x) < thre1) {
+            ++c.rejected;
+            continue;
+        }
+        int i = b.BIDX1[e], j = b.BIDX2[e], k = b.BIDX3[e], l = b.BIDX4[e];
+        double f;
+        OCAN2(i, j, k, l, f);
+        const int top = std::max(j, l);
+        if (top > nbas) [[unlikely]]
+            index_above_nbas(i, j, k, l);
+        c.largest = std::max(c.largest, top);
+        use(i, j, k, l, x * f);
+    }
+}
+
+// FILE04 from its current record to its end record, entry by entry.
+template <class Use>
+void read_file04(Counts& c, Use&& use) {
     bool iend = false;
     do {
         support::WREAD(iend);
-        const int n = b.NINBUF;
-        c.read += n;
-        for (int e = 0; e < n; ++e) {
-            const double x = b.BVAL[e];
-            if (std::fabs(x) < thre1) {
-                ++c.rejected;
-                continue;
-            }
-            int i = b.BIDX1[e], j = b.BIDX2[e], k = b.BIDX3[e], l = b.BIDX4[e];
-            double f;
-            OCAN2(i, j, k, l, f);
-            const int top = std::max(j, l);
-            if (top > nbas) [[unlikely]]
-                index_above_nbas(i, j, k, l);
-            c.largest = std::max(c.largest, top);
-            use(i, j, k, l, x * f);
-        }
+        use_record(c, use);
     } while (!iend);
+}
+
+// One record seen by a pass of the direct-access path: couple numbers, full values, and
+// whether the entry is kept and touches the couples of the pass.
+struct RecordScan {
+    int ij[support::NWBUF], kl[support::NWBUF], factor[support::NWBUF], top[support::NWBUF];
+    int keep[support::NWBUF], hit[support::NWBUF];
+    double v[support::NWBUF];
+};
+RecordScan SCAN;
+
+// The whole record at once, as the integral program writes it: canonical quadruples with
+// indices in 1..nbas. False when some entry is not so; the record then goes entry by
+// entry, which orders what needs ordering and reports what does not belong. Loops of one
+// kind of number each, so that they run as vector instructions.
+__attribute__((target_clones("avx512f", "avx2", "default")))
+bool scan_record(int nbas, double thre1, int first, int ncoupl, Counts& c) {
+    const support::WBufBlock& b = support::WBUF;
+    const int n = b.NINBUF;
+    const int* I = b.BIDX1;
+    const int* J = b.BIDX2;
+    const int* K = b.BIDX3;
+    const int* L = b.BIDX4;
+    int bad = 0;
+    for (int e = 0; e < n; ++e) {
+        const int i = I[e], j = J[e], k = K[e], l = L[e];
+        bad |= (i < 1) | (i > j) | (k > l) | (i > k) | ((i == k) & (j > l)) | (j > nbas) | (l > nbas);
+    }
+    if (bad) return false;
+    for (int e = 0; e < n; ++e) {
+        const int i = I[e], j = J[e], k = K[e], l = L[e];
+        const int ij = (((2 * nbas - i) * (i - 1)) >> 1) + j, kl = (((2 * nbas - k) * (k - 1)) >> 1) + l;
+        SCAN.ij[e] = ij;
+        SCAN.kl[e] = kl;
+        SCAN.hit[e] = (static_cast<unsigned>(kl - first) < static_cast<unsigned>(ncoupl)) |
+                      (static_cast<unsigned>(ij - first) < static_cast<unsigned>(ncoupl));
+        // 8 / g of the canonical quadruple
+        const int ii = i == j, kk = k == l, same = (i == k) & (j == l);
+        const int f = 1 << (ii + kk + (ii & kk & (i == k)));
+        SCAN.factor[e] = ((1 - ii) & same) ? 2 : f;
+        SCAN.top[e] = j > l ? j : l;
+    }
+    for (int e = 0; e < n; ++e) {
+        const double x = b.BVAL[e];
+        SCAN.keep[e] = !(std::fabs(x) < thre1);
+        SCAN.v[e] = x * static_cast<double>(SCAN.factor[e]);
+    }
+    int kept = 0, top = 0;
+    for (int e = 0; e < n; ++e) {
+        const int keep = SCAN.keep[e];
+        kept += keep;
+        SCAN.hit[e] &= keep;
+        const int t = keep ? SCAN.top[e] : 0;
+        top = t > top ? t : top;
+    }
+    c.read += n;
+    c.rejected += n - kept;
+    c.largest = std::max(c.largest, top);
+    return true;
 }
 
 void print_counts(const Counts& c) {
@@ -98,16 +163,23 @@ void print_counts(const Counts& c) {
     std::cout << '\n';
 }
 
-// W(alpha, beta) = W(beta, alpha) from the n values of one couple-ordered triangle.
+// W(alpha, beta) = W(beta, alpha) from the n values of one couple-ordered triangle: the
+// triangle goes down the columns as it stands, and is mirrored in blocks of 8 x 8.
 inline void fill_triangle(const double* t, int n) {
     for (int a = 1; a <= n; ++a) {
         double* col = W.column(a);
-        for (int b = a; b <= n; ++b) {
-            const double v = *t++;
-            col[b - 1] = v;
-            W(a, b) = v;
-        }
+        std::copy(t, t + (n - a + 1), col + a - 1);
+        t += n - a + 1;
     }
+    constexpr int B = 8;
+    for (int c0 = 0; c0 < n; c0 += B)
+        for (int r0 = 0; r0 <= c0; r0 += B) {
+            const int ce = std::min(n, c0 + B), re = std::min(n, r0 + B);
+            for (int c = c0; c < ce; ++c) {
+                double* dst = W.column(c + 1);
+                for (int r = r0; r < std::min(re, c); ++r) dst[r] = W.a[r * Matrix::LD + c];
+            }
+        }
 }
 
 // The MO couples of W in couple order (p <= pmax, q = p..nbmo) into t.
@@ -165,8 +237,8 @@ void write_pass(DaFile& da, const Sizes& s, long long first, int ncoupl) {
     const long long per = std::max(1LL, NSTAGE / ncoupl);
     for (int m0 = 0; m0 < s.ntrib; m0 += static_cast<int>(per)) {
         const int n = static_cast<int>(std::min<long long>(per, s.ntrib - m0));
-        for (int mt = 0; mt < n; mt += 64) {
-            const int me = std::min(n, mt + 64);
+        for (int mt = 0; mt < n; mt += 8) {
+            const int me = std::min(n, mt + 8);
             for (int c = 0; c < ncoupl; ++c) {
                 const double* src = H0 + static_cast<long long>(c) * s.ntria + m0;
                 for (int m = mt; m < me; ++m) STAGE[static_cast<long long>(m) * ncoupl + c] = src[m];
@@ -208,11 +280,23 @@ void direct_access_path(const Sizes& s) {
         support::WREWND();
         write_free(std::cout, {" read No ", pass, " of integrals:", nc, " couples gamma/delta "});
         std::fill(H0, H0 + static_cast<long>(nc) * ntria, 0.0);
-        read_file04(c, [&](int i, int j, int k, int l, double v) {
-            const int ij = ITRANG(i, j, s.nbao), kl = ITRANG(k, l, s.nbao);
+        auto file = [&](int ij, int kl, double v) {
             if (kl >= first && kl <= last) H0[static_cast<long>(kl - first) * ntria + ij - 1] = v;
             if (ij >= first && ij <= last) H0[static_cast<long>(ij - first) * ntria + kl - 1] = v;
-        });
+        };
+        bool iend = false;
+        do {
+            support::WREAD(iend);
+            if (scan_record(s.nbao, RUN.THRE1, first, ncoupl, c)) {
+                const int n = support::WBUF.NINBUF;
+                for (int e = 0; e < n; ++e)
+                    if (SCAN.hit[e]) file(SCAN.ij[e], SCAN.kl[e], SCAN.v[e]);
+            } else {
+                use_record(c, [&](int i, int j, int k, int l, double v) {
+                    file(ITRANG(i, j, s.nbao), ITRANG(k, l, s.nbao), v);
+                });
+            }
+        } while (!iend);
         if (pass == 1) {
             check_basis_size(c);
             RUN.NKEPT = static_cast<double>(c.read - c.rejected);

@@ -1,8 +1,9 @@
 // The congruence transform A := X^T A X of a symmetric matrix, square (TRANSF) and with
 // separate MO and AO counts (TRANS): every two-index step of the program.
 //
-// Both products are done in register tiles of 8 rows by 4 columns; every element is still
-// summed over k in ascending order from zero, so the result is the one of the plain loops.
+// Both products are done in register tiles of 8 rows by 4 columns; every element is
+// still summed over k in ascending order from zero, and no multiply-add is fused, so the
+// result is the one of the plain loops on every machine.
 #include <algorithm>
 #include <iostream>
 #include <vector>
@@ -15,35 +16,56 @@ namespace zolk {
 namespace {
 
 constexpr int LD = Matrix::LD;
-constexpr int RB = 8;  // rows of a tile (contiguous in a column)
-constexpr int CB = 4;  // columns of a tile
-
 Matrix WSCR;  // A X
 Matrix XT;    // X transposed, so that the second product runs down contiguous columns
 
-// C(r, c) = sum over k = 1..K of P(r, k) Q(k, c), for rows 1..R and columns 1..NC rounded up
-// to whole tiles (R and NC at most 200, multiples of 8 and 4 fit). With upper, tiles wholly
-// below the diagonal are skipped. P, Q and C are column-major with leading dimension LD.
-__attribute__((target_clones("avx512f", "avx2", "default")))
-void tiled_product(const double* P, const double* Q, double* C, int R, int NC, int K, bool upper) {
-    const int rows = (R + RB - 1) / RB * RB;
-    const int cols = (NC + CB - 1) / CB * CB;
-    for (int c0 = 0; c0 < cols; c0 += CB) {
-        const int rend = upper ? std::min(rows, (c0 + CB + RB - 1) / RB * RB) : rows;
-        for (int r0 = 0; r0 < rend; r0 += RB) {
-            double acc[CB][RB] = {};
-            for (int k = 0; k < K; ++k) {
-                const double* p = P + k * LD + r0;
-                for (int c = 0; c < CB; ++c) {
-                    const double q = Q[(c0 + c) * LD + k];
-                    for (int r = 0; r < RB; ++r) acc[c][r] += p[r] * q;
-                }
-            }
-            for (int c = 0; c < CB; ++c)
-                for (int r = 0; r < RB; ++r) C[(c0 + c) * LD + r0 + r] = acc[c][r];
+// One tile C(r0.., c0..) of RB rows and CB columns: every element summed over k in
+// ascending order from zero.
+template <int RB, int CB>
+[[gnu::always_inline]] inline void tile(const double* P, const double* Q, double* C, int r0, int c0, int K) {
+    double acc[CB][RB] = {};
+    for (int k = 0; k < K; ++k) {
+        const double* p = P + k * LD + r0;
+        for (int c = 0; c < CB; ++c) {
+            const double q = Q[(c0 + c) * LD + k];
+            for (int r = 0; r < RB; ++r) acc[c][r] += p[r] * q;
         }
     }
+    for (int c = 0; c < CB; ++c)
+        for (int r = 0; r < RB; ++r) C[(c0 + c) * LD + r0 + r] = acc[c][r];
 }
+
+// C(r, c) = sum over k = 1..K of P(r, k) Q(k, c), for rows 1..R rounded up to a multiple
+// of 8 and columns 1..NC rounded up to a multiple of 4 (both stay within 200). With upper,
+// tiles wholly below the diagonal are skipped. P, Q and C are column-major with leading
+// dimension LD.
+template <int RB>
+[[gnu::always_inline]] inline void product(const double* P, const double* Q, double* C, int R, int NC, int K, bool upper) {
+    constexpr int CB = 4;
+    const int rows = (R + 7) / 8 * 8;
+    const int cols = (NC + CB - 1) / CB * CB;
+    for (int c0 = 0; c0 < cols; c0 += CB) {
+        const int rend = upper ? std::min(rows, (c0 + CB + 7) / 8 * 8) : rows;
+        for (int r0 = 0; r0 < rend; r0 += RB) tile<RB, CB>(P, Q, C, r0, c0, K);
+    }
+}
+
+// The same product compiled for the vector units at hand: four-wide where there are
+// such units (wider ones gave no more in measurements), two-wide otherwise.
+__attribute__((target("avx2"))) void product_avx2(const double* P, const double* Q, double* C, int R, int NC, int K,
+                                                  bool upper) {
+    product<8>(P, Q, C, R, NC, K, upper);
+}
+void product_plain(const double* P, const double* Q, double* C, int R, int NC, int K, bool upper) {
+    product<8>(P, Q, C, R, NC, K, upper);
+}
+
+using Product = void (*)(const double*, const double*, double*, int, int, int, bool);
+Product select_product() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? product_avx2 : product_plain;
+}
+const Product tiled_product = select_product();
 
 }  // namespace
 
@@ -55,19 +77,25 @@ void TRANS(Matrix& A, const Matrix& X, int NMO, int NAO) {
     }
     // WSCR(j,i) = sum_k A(j,k) X(k,i), j = 1..NAO, i = 1..NMO
     tiled_product(A.a, X.a, WSCR.a, NAO, NMO, NAO, false);
-    for (int i = 1; i <= NMO; ++i)
-        for (int k = 1; k <= NAO; ++k) XT(i, k) = X(k, i);
+    for (int i0 = 1; i0 <= NMO; i0 += 8)
+        for (int k = 1; k <= NAO; ++k)
+            for (int i = i0; i <= std::min(NMO, i0 + 7); ++i) XT(i, k) = X(k, i);
     // A(i,j) = sum_k X(k,i) WSCR(k,j) for i <= j
-    for (int i = 1; i <= NAO; ++i)
-        for (int j = 1; j <= NAO; ++j) A(j, i) = 0.0;
+    if (NMO < NAO) {
+        for (int i = 1; i <= NAO; ++i)
+            for (int j = 1; j <= NAO; ++j) A(j, i) = 0.0;
+    }
     static Matrix upper;
     tiled_product(XT.a, WSCR.a, upper.a, NMO, NMO, NAO, true);
-    for (int j = 1; j <= NMO; ++j) {
-        for (int i = 1; i <= j; ++i) {
-            A(i, j) = upper(i, j);
-            A(j, i) = upper(i, j);
+    for (int j = 1; j <= NMO; ++j) std::copy(upper.column(j), upper.column(j) + j, A.column(j));
+    // the lower triangle mirrored in blocks of 8 x 8
+    constexpr int B = 8;
+    for (int r0 = 1; r0 <= NMO; r0 += B)
+        for (int c0 = 1; c0 <= r0; c0 += B) {
+            const int re = std::min(NMO, r0 + B - 1), ce = std::min(NMO, c0 + B - 1);
+            for (int c = c0; c <= ce; ++c)
+                for (int r = std::max(r0, c + 1); r <= re; ++r) A(r, c) = A(c, r);
         }
-    }
 }
 
 void TRANSF(Matrix& A, const Matrix& X, int N) { TRANS(A, X, N, N); }
