@@ -118,6 +118,18 @@ TEST_F(Program, FrozenOrbitals) {
     EXPECT_NE(r.out.find("  RECALCULATED TWO-ELECTRON ENERGY "), std::string::npos);
 }
 
+TEST_F(Program, MissingIntegrals) {
+    // Both forms end through the I/O layer, naming the file.
+    write_model_run(7, 5);
+    fs::remove("FILE53");
+    for (const char* options : {"", "*VAS\nFORMAT\n*END\n"}) {
+        write_text("INPUT.VAS", options);
+        const ProgramRun r = run_program("vastor");
+        EXPECT_EQ(r.status, 2) << options;
+        EXPECT_NE(r.err.find("FILE53"), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(Program, MissingFockFile) {
     write_model_run(7, 5);
     fs::remove("FOCK");
