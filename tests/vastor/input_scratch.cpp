@@ -77,7 +77,11 @@ TEST_F(Scratch, WeightsClassesAndStatistics) {
                   {1, 4, 2, 5, 8.0},   // (ov|ov): the list only
                   {1, 2, 1, 4, 8.0},   // (oo|ov): nowhere
                   {3, 3, 0, 0, 8.0}}); // one-electron
+    OPT.MP2PRI = true;
     const std::string out = read(5, 3);
+    int sel = 0;
+    for (const std::string& l : lines_of(out)) sel += l.rfind("  SEL: ", 0) == 0;
+    EXPECT_EQ(sel, 1);
     int marker = 0;
     auto oooo = records_of("OOOO", &marker);
     ASSERT_EQ(oooo.size(), 1u);
