@@ -165,3 +165,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace vastortest
+
+namespace vastortest {
+namespace {
+
+// Without virtual orbitals there is no pair: every energy is 0, the blocks and rows print.
+TEST_F(Pairs, NoVirtualOrbitalsGiveZeros) {
+    write_model_run(3, 3);
+    const std::string out = run_vastor("3RD F \n4TH F \nVAS34 \n");
+    for (int m = 0; m < vastor::NMETH; ++m) {
+        EXPECT_EQ(PAIRS.T[m], 0.0);
+        for (int cls = 0; cls < 4; ++cls) EXPECT_EQ(PAIRS.E[m][cls], 0.0);
+    }
+    EXPECT_NE(out.find(" EN2S/P4    0.0000000000    0.0000000000\n"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace vastortest
