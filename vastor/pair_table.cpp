@@ -1,6 +1,10 @@
 // The (ov|ov) integrals of the sorted list as a dense symmetric table over
 // occupied-virtual pairs, so that the pair loop reads rows instead of searching.
 #include <algorithm>
+#include <iostream>
+
+#include "support/format.h"
+#include "support/stop.h"
 
 #include "vastor/pairs.h"
 
@@ -18,6 +22,10 @@ const OvTable& fill_ov_table() {
     T.nvirt = RUN.NBAS - RUN.NOCC;
     T.nov = (long long)T.nocc * T.nvirt;
     T.t = OVTAB;
+    if (T.nov * T.nov > OvTable::CAP) {  // only with more than NBASM orbitals
+        support::write_free(std::cout, {" NOCC, NVIRT: ", T.nocc, T.nvirt, " EXCEED THE (OV|OV) TABLE OF ", OvTable::CAP});
+        support::stop(" TOO MANY ORBITALS FOR THE PAIR ENERGIES ");
+    }
     std::fill(OVTAB, OVTAB + T.nov * T.nov, 0.0);
     // GETINT looks a quadruple up under its canonical key (occupied index first in each
     // pair): an entry stored otherwise is never found, so it is not in the table either.
