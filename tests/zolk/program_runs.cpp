@@ -221,6 +221,32 @@ TEST(ProgramRuns, StopsAndForeignInput) {
     }
 }
 
+// The echo of the options, each flag with its line (NOBIEL keeps the runs short).
+TEST(ProgramRuns, OptionEcho) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"", {free_line({" Scanning bielectronic integrals ", "on output against", 1.0e-10}),
+              free_line({" WRITING UNFORMATTED INTEGRALS, BUFFER LENGTH ", 4096}),
+              free_line({" Normalizing the molecular orbitals "})}},
+        {"THRESH\n8\nTHRE2 \n6\n", {free_line({" Scanning bielectronic integrals ", "on input against", 1.0e-8}),
+                                       free_line({" Scanning half-transformed integrals ", " against    ", 1.0e-6}),
+                                       free_line({" Scanning bielectronic integrals ", "on output against", 1.0e-8})}},
+        {"ALL   \n", {free_line({" GENERATING ALL TWO-ELECTRON INTEGRALS in MOs"}), free_line({"  including all zeroes "})}},
+        {"INFORM\nDIAGFO\n", {free_line({" EXPECTING FORMATTED INTEGRALS TO READ "}),
+                               free_line({" DIAGONALIZING THE FOCK OPERATOR IN THE REFERENCE CELL"})}},
+        {"OUTFOR\n", {free_line({" at the end of the transformation : "}),
+                      free_line({" READING FILE53 and writing formatted file MOTWO_FORMATTED"})}},
+        {"NONORM\nOVOV  \n", {free_line({" No normalization of the molecular orbitals "}),
+                               free_line({" generating only (ov|ov) integrals "})}},
+    };
+    for (const auto& [options, lines] : cases) {
+        RunDir dir("zolk-echo");
+        copy_inputs(water_ccpvdz());
+        const ProgramRun run = run_zolk(std::string("NOBIEL\n") + options);
+        for (const std::string& l : lines) EXPECT_TRUE(has(run.out, "\n" + l + "\n")) << options << l;
+        EXPECT_TRUE(has(run.out, free_line({" NO BIELECTRONIC INTEGRALS WILL BE GENERATED"})));
+    }
+}
+
 // An integral file of a smaller basis is refused by the run of the larger one.
 TEST(ProgramRuns, SmallerIntegralFileIsRefused) {
     RunDir dir("zolk-stops");
