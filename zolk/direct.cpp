@@ -334,11 +334,13 @@ void direct_access_path(const Sizes& s) {
             for (int b = a; b <= s.nbmo; ++b, ++m) first_of[m] = a, second_of[m] = b;
     }
     RUN.E2MO = 0.0;
-    for (int m0 = 0; m0 < s.ntrib; m0 += ntri) {
+    // buffer loads of NTRI couples; the last one (empty when there is no MO couple, under
+    // OVOV without occupied MOs) closes the stage
+    for (int m0 = 0;; m0 += ntri) {
         const int cnt = std::min(ntri, s.ntrib - m0);
         read_triangles(da, layout, m0, cnt);
         const long long p = static_cast<long long>(cnt) * ntria;
-        const int sa = first_of[m0], sb = second_of[m0];
+        const int sa = cnt > 0 ? first_of[m0] : 1, sb = cnt > 0 ? second_of[m0] : 1;
         if (m0 + cnt < s.ntrib) {
             const int ea = first_of[m0 + cnt - 1], eb = second_of[m0 + cnt - 1];
             std::cout << '\n';
@@ -363,6 +365,7 @@ void direct_access_path(const Sizes& s) {
             write_free(std::cout, {" ... finished "});
             std::cout << '\n';
             support::CPUMSGF("TRF2");
+            break;
         }
     }
 }

@@ -146,6 +146,23 @@ TEST_P(Boundary, IndicesOutsideTheBasisStopBeforeFile53) {
     }
 }
 
+// Under OVOV without an occupied MO there is no MO couple: only the end record is written.
+TEST_P(Boundary, OvovWithoutOccupiedOrbitals) {
+    const PathCase c = GetParam();
+    RunDir dir("zolk-syn");
+    write_file04(boundary(c.n));
+    identity_run(c.n);
+    RUN.OVOV = true;
+    RUN.NOCC = 0;
+    {
+        CoutCapture quiet;
+        TRANSDA();
+    }
+    EXPECT_TRUE(read_integral_file(53).empty());
+    EXPECT_EQ(RUN.E2MO, 0.0);
+    EXPECT_FALSE(exists("DAFILE.TMP"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, Boundary, ::testing::Values(PathCase{6, true}, PathCase{62, false}),
                          [](const auto& info) { return info.param.in_core ? "InCore" : "DirectAccess"; });
 
