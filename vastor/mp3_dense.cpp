@@ -178,24 +178,28 @@ double Mp3Dense::oooo_term(const Mp3Entry& e) const {
 }
 
 // Diagrams 5 to 8: an (oo|vv) entry (ij|ab) gives v [F(ia,jb) + F(ib,ja)] with
-// F56 = 4 X X^T - X Y^T - Y X^T and F78 = 4 Y Y^T - X Y^T - Y X^T, both symmetric.
+// F56 = 4 X X^T - X Y^T - Y X^T and F78 = 4 Y Y^T - X Y^T - Y X^T, both symmetric. The
+// cross term is (X+Y)(X+Y)^T - X X^T - Y Y^T: three symmetric products instead of two
+// and a general one.
 void Mp3Dense::oovv_begin() {
     drop(W_);
     build();
     const size_t n = n_;
-    Vec C(n * n, 0.0);
-    mp3_gemm(false, true, n_, n_, n_, X_.data(), n_, Y_.data(), n_, C.data(), n_);
     W_.assign(n * n, 0.0);
     mp3_syrk(n_, n_, X_.data(), n_, W_.data(), n_);
-    drop(X_);
     W2_.assign(n * n, 0.0);
     mp3_syrk(n_, n_, Y_.data(), n_, W2_.data(), n_);
+    for (size_t m = 0; m < n * n; ++m) X_[m] += Y_[m];
     drop(Y_);
+    Vec C(n * n, 0.0);
+    mp3_syrk(n_, n_, X_.data(), n_, C.data(), n_);
+    drop(X_);
     for (size_t q = 0; q < n; ++q)
         for (size_t p = q; p < n; ++p) {
-            const double cross = C[p + n * q] + C[q + n * p];
-            W_[p + n * q] = 4.0 * W_[p + n * q] - cross;
-            W2_[p + n * q] = 4.0 * W2_[p + n * q] - cross;
+            const size_t pq = p + n * q;
+            const double xx = W_[pq], yy = W2_[pq], cross = C[pq] - xx - yy;
+            W_[pq] = 4.0 * xx - cross;
+            W2_[pq] = 4.0 * yy - cross;
         }
 }
 
