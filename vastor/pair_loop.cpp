@@ -205,7 +205,6 @@ void pair_jk(int i, int j, int a) {
         add8<BEL, EN>(S.L3, S.P4, S.M3, S.M4, S.F3, S.Q4, S.SF3, S.SQ4, 1.0, 2.0, f, dx, D, u2 + u1, d1x, d2x, z);
         if (z.mask) zero_denominator(i, j, a, a, a, c, zero_name(z.mask));
     }
-    (void)t;
     double c[NMETH] = {};
     if (complete8(JK, S, V, D, d1, d2, c)) zero_denominator(i, j, a, a, 0, 0, "GEOMETRIC-SERIES");
     add_corrections(JK, c);
