@@ -7,6 +7,8 @@
 
 // The vector helpers are inlined; their by-value AVX arguments never cross a call.
 #pragma GCC diagnostic ignored "-Wpsabi"
+// Products and sums stay separate roundings, so that every machine gives the same sums.
+#pragma GCC optimize("fp-contract=off")
 
 namespace zolk {
 
@@ -33,11 +35,6 @@ inline void store4(double* p, v4 v) { std::memcpy(p, &v, sizeof v); }
 }  // namespace
 
 #define SORT_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
-
-SORT_KERNEL
-void axpy_row(double* __restrict w, double x, const double* __restrict c, int n) {
-    for (int i = 0; i < n; i += 4) store4(w + i, load4(w + i) + x * load4(c + i));
-}
 
 SORT_KERNEL
 void half_product(const double* __restrict W, const double* __restrict CT, int rows, int cols, int nb,
@@ -71,6 +68,92 @@ void half_product(const double* __restrict W, const double* __restrict CT, int r
             store4(y + 3 * LD + 4, a31);
         }
     }
+}
+
+namespace {
+
+// The entries of one record sorted by the row of W they add to, each row's terms in the
+// order of the entries: the term of label 2 first, then that of label 1.
+int ROW_START[NBASM + 2];
+int TERM_ROW[2 * NBUFL];
+double TERM_X[2 * NBUFL];
+
+// Adds the terms of row b to rows i0 .. i0 + 4 NV - 1 of W, the accumulators held in
+// registers: each element sums its terms in order, as the entry-by-entry loop does.
+template <int NV>
+__attribute__((always_inline)) inline void add_terms(double* __restrict w, const double* __restrict CT, const int* row, const double* x,
+                      int nterm, int i0) {
+    v4 acc[NV];
+#pragma GCC unroll 16
+    for (int k = 0; k < NV; ++k) acc[k] = load4(w + i0 + 4 * k);
+    for (int t = 0; t < nterm; ++t) {
+        const double* c = CT + row[t] * NBASM + i0;
+        const double s = x[t];
+#pragma GCC unroll 16
+        for (int k = 0; k < NV; ++k) acc[k] = acc[k] + s * load4(c + 4 * k);
+    }
+#pragma GCC unroll 16
+    for (int k = 0; k < NV; ++k) store4(w + i0 + 4 * k, acc[k]);
+}
+
+inline int first(const CoupleEntry& e) { return e.alpha; }
+inline int second(const CoupleEntry& e) { return e.beta; }
+inline int first(const BucketEntry& e) { return e.lab[0]; }
+inline int second(const BucketEntry& e) { return e.lab[1]; }
+
+template <class Entry>
+__attribute__((always_inline)) inline bool accumulate_terms(double* __restrict W, const double* __restrict CT, const Entry* e, int n,
+                                  int rows, int nbas) {
+    int* start = ROW_START;
+    std::memset(start, 0, (nbas + 2) * sizeof(int));
+    for (int m = 0; m < n; ++m) {
+        const unsigned a = static_cast<unsigned>(first(e[m]) - 1), b = static_cast<unsigned>(second(e[m]) - 1);
+        if (a >= static_cast<unsigned>(nbas) || b >= static_cast<unsigned>(nbas)) return false;
+        ++start[a + 2];
+        ++start[b + 2];
+    }
+    for (int b = 0; b < nbas; ++b) start[b + 2] += start[b + 1];
+    for (int m = 0; m < n; ++m) {  // start[b + 1]: next free place of row b
+        const int a = first(e[m]) - 1, b = second(e[m]) - 1;
+        const double x = e[m].val;
+        int p = start[b + 1]++;
+        TERM_ROW[p] = a;
+        TERM_X[p] = x;
+        p = start[a + 1]++;
+        TERM_ROW[p] = b;
+        TERM_X[p] = x;
+    }
+    const int r4 = (rows + 3) & ~3;
+    for (int b = 0; b < nbas; ++b) {
+        const int first = start[b], nterm = start[b + 1] - first;
+        if (nterm == 0) continue;
+        double* w = W + b * NBASM;
+        const int* row = TERM_ROW + first;
+        const double* x = TERM_X + first;
+        int i0 = 0;
+        for (; i0 + 32 <= r4; i0 += 32) add_terms<8>(w, CT, row, x, nterm, i0);
+        if (i0 + 16 <= r4) {
+            add_terms<4>(w, CT, row, x, nterm, i0);
+            i0 += 16;
+        }
+        if (i0 + 8 <= r4) {
+            add_terms<2>(w, CT, row, x, nterm, i0);
+            i0 += 8;
+        }
+        if (i0 < r4) add_terms<1>(w, CT, row, x, nterm, i0);
+    }
+    return true;
+}
+
+}  // namespace
+
+SORT_KERNEL
+bool accumulate(double* W, const double* CT, const CoupleEntry* e, int n, int rows, int nbas) {
+    return accumulate_terms(W, CT, e, n, rows, nbas);
+}
+SORT_KERNEL
+bool accumulate(double* W, const double* CT, const BucketEntry* e, int n, int rows, int nbas) {
+    return accumulate_terms(W, CT, e, n, rows, nbas);
 }
 
 }  // namespace zolk

@@ -33,16 +33,10 @@ void transform_couple(int I, int J, const std::string& name, int nrec, int nlast
     const BucketEntry* e;
     int cnt;
     while (in.next(e, cnt)) {
-        for (int m = 0; m < cnt; ++m) {
-            const int g = e[m].lab[0], d = e[m].lab[1];
-            const double X = e[m].val;
-            if (g < 1 || d < 1 || g > nbas || d > nbas) [[unlikely]] {
-                errno = 0;
-                support::io_error("unit 92, file " + name + ": an entry has AO indices outside 1.." +
-                                  std::to_string(nbas));
-            }
-            axpy_row(WT + (d - 1) * NBASM, X, CMOT + (g - 1) * NBASM, I);
-            axpy_row(WT + (g - 1) * NBASM, X, CMOT + (d - 1) * NBASM, I);
+        if (!accumulate(WT, CMOT, e, cnt, I, nbas)) [[unlikely]] {
+            errno = 0;
+            support::io_error("unit 92, file " + name + ": an entry has AO indices outside 1.." +
+                              std::to_string(nbas));
         }
     }
 

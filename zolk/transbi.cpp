@@ -79,16 +79,10 @@ void TRABIJ(support::RecordFile& unit93, int NREC, int NLAST, int IGAMM, int IDE
         if (cnt < 0 || cnt > NBUFL || !unit93.read({bytes_of(COUPLE_IN, cnt)}))
             aosrt_failure(unit93, "a record of couple " + std::to_string(IGAMM) + "," + std::to_string(IDELT) +
                                       " is short or damaged");
-        for (int m = 0; m < cnt; ++m) {
-            const CoupleEntry e = COUPLE_IN[m];
-            if (e.alpha < 1 || e.beta < 1 || e.alpha > nbas || e.beta > nbas) [[unlikely]] {
-                errno = 0;
-                aosrt_failure(unit93, "an entry of couple " + std::to_string(IGAMM) + "," +
-                                          std::to_string(IDELT) + " has indices outside 1.." +
-                                          std::to_string(nbas));
-            }
-            axpy_row(WT + (e.beta - 1) * NBASM, e.val, CMOT + (e.alpha - 1) * NBASM, NI);
-            axpy_row(WT + (e.alpha - 1) * NBASM, e.val, CMOT + (e.beta - 1) * NBASM, NI);
+        if (!accumulate(WT, CMOT, COUPLE_IN, cnt, NI, nbas)) [[unlikely]] {
+            errno = 0;
+            aosrt_failure(unit93, "an entry of couple " + std::to_string(IGAMM) + "," + std::to_string(IDELT) +
+                                      " has indices outside 1.." + std::to_string(nbas));
         }
     }
 
