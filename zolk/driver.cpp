@@ -1,11 +1,11 @@
 // The transformation program's frame: options, system file, orbitals, overlap, Fock
 // matrix, one-electron step, two-electron step, statistics and the energy check.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
-#include <algorithm>
 
 #include "support/format.h"
 #include "support/frame.h"
@@ -26,12 +26,21 @@ Matrix W;
 using support::write_format;
 using support::write_free;
 
-void reset_run() {
-    RUN.NBAS = RUN.NOCC = 0;
+namespace {
+
+// Thresholds 1.0E-10; one-electron step, two-electron step and normalisation on.
+void default_options() {
     RUN.THRE1 = RUN.THRE2 = RUN.THRE3 = 1.0e-10;
     RUN.NORM = RUN.MONO = RUN.BIEL = true;
     RUN.INFORM = RUN.OUTFOR = RUN.DIAGFO = RUN.DIRECT = RUN.ALL = RUN.OVOV = false;
     RUN.DELETE = RUN.FREEZE = false;
+}
+
+}  // namespace
+
+void reset_run() {
+    RUN.NBAS = RUN.NOCC = 0;
+    default_options();
     RUN.CMO.clear();
     RUN.SMAT.clear();
     RUN.FMO.clear();
@@ -48,10 +57,7 @@ int IMAP(int A, int B) {
 }
 
 void RDINP() {
-    RUN.THRE1 = RUN.THRE2 = RUN.THRE3 = 1.0e-10;
-    RUN.NORM = RUN.MONO = RUN.BIEL = true;
-    RUN.INFORM = RUN.OUTFOR = RUN.DIAGFO = RUN.DIRECT = RUN.ALL = RUN.OVOV = false;
-    RUN.DELETE = RUN.FREEZE = false;
+    default_options();
 
     support::OptionsFile file;
     if (!file.open("INPUT.ZOL")) {
