@@ -1,6 +1,9 @@
 // Second-order pair energies: water through the whole route against the reference
 // values, the EN2 energy against a plain sum over spin orbitals, the smallest molecule
 // in closed form, the dense integral table against the list lookup, zero denominators.
+#include <algorithm>
+#include <map>
+
 #include "pair_fixture.h"
 
 namespace vastortest {
@@ -39,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Water, Route,
 class Pairs : public VastorTest {};
 
 // EN2 is the sum over doubly excited determinants of spin orbitals of |<IJ||AB>|^2 over
-// E0 - <D|H|D>; here over all ordered spin-orbital quadruples, a quarter of each.
+// E0 - <D|H|D>; here over all ordered spin-orbital quadruples, a quarter of each. EN2S
+// takes the determinants of one spatial excitation together.
 TEST_F(Pairs, EpsteinNesbetIsThePlainSumOverSpinOrbitals) {
     const int nbas = 7, nocc = 3;
     write_model_run(nbas, nocc);
@@ -68,6 +72,65 @@ TEST_F(Pairs, EpsteinNesbetIsThePlainSumOverSpinOrbitals) {
     EXPECT_NEAR(PAIRS.T[vastor::MP2], mp2, 1e-14);
     EXPECT_NEAR(PAIRS.T[vastor::EN2], en2, 1e-14);
     for (int cls = 0; cls < 4; ++cls) EXPECT_NE(PAIRS.E[vastor::EN2][cls], 0.0) << "class " << cls;
+
+    // Spin-adapted: the determinants of one spatial excitation (same M_S) taken together
+    // along their interaction with the reference, v: (v.v)^2 / v (E0 - H) v.
+    using Det = std::vector<int>;  // occupied spin orbitals, ascending
+    auto replace = [](Det& d, int h, int p) {  // h -> p in place; the sign of the reordering
+        const int lo = std::min(h, p), hi = std::max(h, p);
+        int between = 0;
+        for (int x : d) between += x > lo && x < hi;
+        d.erase(std::find(d.begin(), d.end(), h));
+        d.insert(std::upper_bound(d.begin(), d.end(), p), p);
+        return between % 2 ? -1.0 : 1.0;
+    };
+    // <D|H|D'> for determinants that differ in two spin orbitals
+    auto couple = [&](const Det& d, const Det& dp) {
+        std::vector<int> from, to;
+        for (int x : dp)
+            if (!std::binary_search(d.begin(), d.end(), x)) from.push_back(x);
+        for (int x : d)
+            if (!std::binary_search(dp.begin(), dp.end(), x)) to.push_back(x);
+        if (from.size() != 2) return 0.0;
+        Det w = dp;
+        const double sign = replace(w, from[0], to[0]) * replace(w, from[1], to[1]);
+        return sign * a(to[0], to[1], from[0], from[1]);
+    };
+    Det ref;
+    for (int P = 0; P < 2 * nocc; ++P) ref.push_back(P);
+    struct Member {
+        Det d;
+        double v, den;
+    };
+    std::map<std::array<int, 4>, std::vector<Member>> groups;
+    for (int I = 0; I < 2 * nocc; ++I)
+        for (int J = I + 1; J < 2 * nocc; ++J)
+            for (int A = 2 * nocc; A < 2 * nbas; ++A)
+                for (int B = A + 1; B < 2 * nbas; ++B) {
+                    if (I % 2 + J % 2 != A % 2 + B % 2) continue;
+                    Det d = ref;
+                    const double sign = replace(d, I, A) * replace(d, J, B);
+                    const double dmp = e(I / 2) + e(J / 2) - e(A / 2) - e(B / 2);
+                    const double den = dmp - a(A, B, A, B) - a(I, J, I, J) + a(I, A, I, A) + a(I, B, I, B) +
+                                       a(J, A, J, A) + a(J, B, J, B);
+                    const std::array<int, 4> key{std::min(I / 2, J / 2), std::max(I / 2, J / 2), std::min(A / 2, B / 2),
+                                                 std::max(A / 2, B / 2)};
+                    groups[key].push_back({d, sign * a(A, B, I, J), den});
+                }
+    double en2s = 0.0;
+    for (const auto& [key, m] : groups) {
+        double vv = 0.0, vmv = 0.0;
+        for (size_t x = 0; x < m.size(); ++x) {
+            vv += m[x].v * m[x].v;
+            vmv += m[x].v * m[x].v * m[x].den;
+            for (size_t y = 0; y < m.size(); ++y)
+                if (y != x) vmv -= m[x].v * m[y].v * couple(m[x].d, m[y].d);
+        }
+        if (vv != 0.0) en2s += vv * vv / vmv;
+    }
+    EXPECT_NEAR(PAIRS.T[vastor::EN2S], en2s, 1e-14);
+    for (int cls : {vastor::KL, vastor::JK, vastor::JL})
+        EXPECT_NE(PAIRS.E[vastor::EN2S][cls], PAIRS.E[vastor::EN2][cls]) << "class " << cls;
 }
 
 // One occupied and one virtual orbital: a single pair of class KK, no neighbours.
