@@ -64,7 +64,17 @@ ZolkRun run_zolk(const std::string& keywords) {
 struct Molecule {
     const char* input;  // below tests/data
     const char* depth;  // the AO sort's message
+    const char* golden = nullptr;  // the listing of the sort, below tests/data
 };
+
+// The listing of the disk-sorted path from the segment table to its closing line, with
+// the CPU figures masked.
+std::string sort_listing(const std::string& listing) {
+    const size_t a = listing.find(" buffer No  1 ");
+    const size_t b = listing.find(" TRANSFORMED ALL BIELECTRONIC INTEGRALS ");
+    if (a == std::string::npos || b == std::string::npos) return "<no sort listing>";
+    return testing_common::mask_listing(listing.substr(a, listing.find('\n', b) + 1 - a));
+}
 
 class DefaultPath : public ::testing::TestWithParam<Molecule> {};
 
@@ -81,6 +91,11 @@ TEST_P(DefaultPath, SameIntegralsAsTheDirectPath) {
         const ZolkRun sorted = run_zolk(opt);
         EXPECT_NE(sorted.listing.find(mol.depth), std::string::npos);
         EXPECT_NE(sorted.listing.find(" TRANSFORMED ALL BIELECTRONIC INTEGRALS "), std::string::npos);
+        if (mol.golden && opt.empty()) {
+            const fs::path golden = fs::path(SUITE_TEST_DATA) / mol.golden;
+            if (testing_common::update_golden()) testing_common::write_text(golden, sort_listing(sorted.listing));
+            EXPECT_EQ(sort_listing(sorted.listing), testing_common::read_file(golden));
+        }
         for (const auto& f : files_in(fs::current_path())) {
             EXPECT_NE(f, "AO_SRT.TMP");
             if (f.size() == 12 && f.substr(0, 3) == "SRT") {
@@ -124,7 +139,8 @@ TEST_P(DefaultPath, SameIntegralsAsTheDirectPath) {
 INSTANTIATE_TEST_SUITE_P(
     Molecules, DefaultPath,
     ::testing::Values(Molecule{"zolk_sort/h2_631g.inp", " ONE SINGLE DECOMPOSITION SUFFICIENT "},
-                      Molecule{"water_sto3g/molecule.inp", " TWO SUCCESSIVE DECOMPOSITIONS NECESSARY "},
+                      Molecule{"water_sto3g/molecule.inp", " TWO SUCCESSIVE DECOMPOSITIONS NECESSARY ",
+                               "zolk_sort/water_sto3g.sort.listing"},
                       Molecule{"water_ccpvdz/molecule.inp", " TWO SUCCESSIVE DECOMPOSITIONS NECESSARY "},
                       Molecule{"zolk_sort/water_augo_ccpvdz.inp", " THREE SUCCESSIVE DECOMPOSITIONS NECESSARY "}),
     [](const auto& info) {
