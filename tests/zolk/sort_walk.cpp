@@ -4,6 +4,7 @@
 #include <random>
 
 #include "sort_fixture.h"
+#include "support/unfor_io.h"
 
 namespace sorttest {
 namespace {
@@ -172,6 +173,53 @@ TEST_F(SortDir, CoupleHeaderChecks) {
         } catch (const support::IoError& e) {
             EXPECT_NE(std::string(e.what()).find("AO_SRT.TMP"), std::string::npos) << e.what();
         }
+    }
+}
+
+}  // namespace
+}  // namespace sorttest
+
+namespace sorttest {
+namespace {
+
+// Runs that must end before the first bucket file is written, leaving no FILE53 behind.
+TEST_F(SortDir, TransformationRefusesBeforeAnyBucketFile) {
+    struct Case {
+        const char* what;
+        int nbas;
+        int bad_index;  // an index of FILE04 beyond the basis; 0 for none
+        const char* stop;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"segment too short", 425, 0, " buffer too small ", "180625  entries in each segment,"},
+        {"FILE04 of a larger basis", 3, 4, " FILE04 DOES NOT BELONG TO THIS SYSTEM FILE ", " BEYOND NBAS ="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zolk::reset_run();
+        zolk::RUN.NBAS = c.nbas;
+        zolk::RUN.NOCC = 1;
+        {
+            CoutCapture quiet;
+            support::WOPEN(4, 1);
+            support::WADD(1, 1, 1, 1, 0.5);
+            if (c.bad_index) support::WADD(1, 2, 1, c.bad_index, 0.25);
+            support::WCLOS(1);
+        }
+        testing_common::write_text("FILE53", "an earlier run's integrals");
+        std::string listing;
+        EXPECT_EQ(stop_text([] { zolk::TRANSBI(); }, &listing), c.stop);
+        EXPECT_NE(listing.find(c.line), std::string::npos) << listing;
+        if (c.bad_index) {
+            EXPECT_FALSE(fs::exists("FILE53"));
+        }
+        for (const auto& f : files_in(fs::current_path())) {
+            if (f.substr(0, 3) == "SRT") {
+                EXPECT_EQ(fs::file_size(f), 0u) << f;
+            }
+        }
+        for (int i = 1; i <= zolk::NFANOUT; ++i) SORT.TMP[i].close();
     }
 }
 
