@@ -57,16 +57,24 @@ void check_file53(const Case& k, const std::string& options, bool all, bool ovov
     std::map<std::array<int, 4>, double> two;
     std::map<std::array<int, 2>, double> one;
     double worst = 0.0;
+    std::array<int, 4> previous{0, 0, 0, 0};
     for (const Entry& e : read_integral_file(53)) {
         if (e.k == 0 && e.l == 0) {
             ASSERT_TRUE(e.i >= e.j && e.j >= 1 && e.i <= n) << e.i << " " << e.j;
+            // the lower triangle row by row
+            EXPECT_TRUE(one.empty() || one.rbegin()->first < (std::array<int, 2>{e.i, e.j}));
             ASSERT_TRUE(one.insert({{e.i, e.j}, e.x}).second) << "one-electron entry twice";
             EXPECT_NEAR(e.x, ref.hmo[(e.i - 1) + size_t(e.j - 1) * n], 1e-12);
             continue;
         }
         ASSERT_TRUE(canonical(e) && e.i >= 1 && e.l <= n) << e.i << e.j << e.k << e.l;
         if (ovov) ASSERT_TRUE(e.i <= nocc && e.k <= nocc) << e.i << " " << e.k;
-        ASSERT_TRUE(two.insert({{e.i, e.j, e.k, e.l}, e.x}).second) << "quadruple twice";
+        ASSERT_TRUE(one.empty()) << "a two-electron entry after the one-electron ones";
+        // grouped by the first couple, the second running on from it, both in couple order
+        const std::array<int, 4> here{e.i, e.j, e.k, e.l};
+        EXPECT_LT(previous, here);
+        previous = here;
+        ASSERT_TRUE(two.insert({here, e.x}).second) << "quadruple twice";
         worst = std::max(worst, std::fabs(e.x - ref.mo(e.i, e.j, e.k, e.l)));
     }
     EXPECT_LT(worst, 1e-12);
