@@ -118,4 +118,93 @@ inline bool near_rel(double a, double b, double rel) {
     return std::fabs(a - b) <= rel * std::max(std::fabs(b), 1e-300);
 }
 
+// The entries of a scratch file, read record by record up to its end record.
+inline std::vector<Mp3Entry> read_scratch_file(const std::string& name) {
+    std::vector<Mp3Entry> out;
+    support::RecordFile file;
+    std::vector<Mp3Entry> buf(vastor::NWBUF);
+    if (!file.open_read(name)) return out;
+    while (vastor::read_mp3_record(file, buf.data())) {
+        const bool end = buf.back().VAL == vastor::MP3END;
+        out.insert(out.end(), buf.begin(), buf.begin() + (end ? buf.back().IDX[0] : vastor::NWBUF));
+        if (end) break;
+    }
+    return out;
+}
+
+inline double I(int p, int q, int r, int s) { return vastor::GETINT(p, q, r, s); }
+inline double e(int p) { return vastor::RUN.ORBEN[p]; }
+
+// The plain loops, group by group, over the list and the given scratch entries.
+inline vastor::Mp3Energies plain(const std::vector<Mp3Entry>& vvvv, const std::vector<Mp3Entry>& oooo,
+                          const std::vector<Mp3Entry>& oovv) {
+    const int no = vastor::RUN.NOCC, nb = vastor::RUN.NBAS;
+    vastor::Mp3Energies r;
+    for (int n = 0; n < vastor::OVL.NOVLST; ++n) {
+        const int p = vastor::OVL.OVIDX[n][0], q = vastor::OVL.OVIDX[n][1], rr = vastor::OVL.OVIDX[n][2], s = vastor::OVL.OVIDX[n][3];
+        double v = vastor::OVL.OVVAL[n];
+        if (rr == p && s == q) v *= 0.5;
+        for (int k = 1; k <= no; ++k)
+            for (int c = no + 1; c <= nb; ++c) {
+                const double P = (e(k) + e(rr) - e(s) - e(c)) * (e(k) + e(p) - e(q) - e(c));
+                const double x1 = 2 * I(p, q, k, c) - I(p, c, k, q);
+                const double x2 = 2 * I(rr, s, k, c) - I(rr, c, k, s);
+                r.E912 += (x1 * v) * x2 / P;
+            }
+    }
+    r.E912 *= 4;
+    for (const Mp3Entry& x : vvvv) {
+        const int a = x.IDX[0], b = x.IDX[1], c = x.IDX[2], d = x.IDX[3];
+        for (int i = 1; i <= no; ++i)
+            for (int j = 1; j <= no; ++j) {
+                auto D = [&](int y, int z) { return e(i) + e(j) - e(y) - e(z); };
+                const double X1 = ((2 * I(i, b, j, d) - I(i, d, j, b)) * I(i, a, j, c) +
+                                   (2 * I(i, d, j, b) - I(i, b, j, d)) * I(i, c, j, a)) / (D(b, d) * D(a, c));
+                const double X2 = ((2 * I(i, a, j, d) - I(i, d, j, a)) * I(i, b, j, c) +
+                                   (2 * I(i, d, j, a) - I(i, a, j, d)) * I(i, c, j, b)) / (D(a, d) * D(b, c));
+                r.E12 += (X2 + X1) * x.VAL;
+            }
+    }
+    r.E12 *= 2;
+    for (const Mp3Entry& x : oooo) {
+        const int i = x.IDX[0], j = x.IDX[1], k = x.IDX[2], l = x.IDX[3];
+        for (int a = no + 1; a <= nb; ++a)
+            for (int b = no + 1; b <= nb; ++b) {
+                auto D = [&](int y, int z) { return e(y) + e(z) - e(a) - e(b); };
+                const double X1 = ((2 * I(j, a, l, b) - I(j, b, l, a)) * I(i, a, k, b) +
+                                   (2 * I(j, b, l, a) - I(j, a, l, b)) * I(i, b, k, a)) / (D(j, l) * D(i, k));
+                const double X2 = ((2 * I(j, a, k, b) - I(j, b, k, a)) * I(i, a, l, b) +
+                                   (2 * I(j, b, k, a) - I(j, a, k, b)) * I(i, b, l, a)) / (D(i, l) * D(j, k));
+                r.E34 += (X2 + X1) * x.VAL;
+            }
+    }
+    r.E34 *= 2;
+    for (const Mp3Entry& x : oovv) {
+        const int i = x.IDX[0], j = x.IDX[1], a = x.IDX[2], b = x.IDX[3];
+        for (int k = 1; k <= no; ++k)
+            for (int c = no + 1; c <= nb; ++c) {
+                auto D = [&](int y, int z) { return e(y) + e(k) - e(z) - e(c); };
+                const double P1 = D(j, a) * D(i, b), P2 = D(j, b) * D(i, a);
+                r.E56 += (((4 * I(i, c, k, a) - I(i, a, k, c)) * I(j, c, k, b) - I(i, c, k, a) * I(j, b, k, c)) / P2 +
+                          ((4 * I(i, c, k, b) - I(i, b, k, c)) * I(j, c, k, a) - I(i, c, k, b) * I(j, a, k, c)) / P1) * x.VAL;
+                r.E78 += (((4 * I(i, a, k, c) - I(i, c, k, a)) * I(j, b, k, c) - I(i, a, k, c) * I(j, c, k, b)) / P2 +
+                          ((4 * I(i, b, k, c) - I(i, c, k, b)) * I(j, a, k, c) - I(i, b, k, c) * I(j, c, k, a)) / P1) * x.VAL;
+            }
+    }
+    r.E56 *= -2;
+    r.E78 *= -2;
+    r.E3 = r.E912 + r.E12 + r.E34 + r.E56 + r.E78;
+    return r;
+}
+
+inline void expect_groups(const vastor::Mp3Energies& got, const vastor::Mp3Energies& want, double rel) {
+    EXPECT_PRED3(near_rel, got.E912, want.E912, rel);
+    EXPECT_PRED3(near_rel, got.E12, want.E12, rel);
+    EXPECT_PRED3(near_rel, got.E34, want.E34, rel);
+    EXPECT_PRED3(near_rel, got.E56, want.E56, rel);
+    EXPECT_PRED3(near_rel, got.E78, want.E78, rel);
+    EXPECT_PRED3(near_rel, got.E3, want.E3, 1e-11);
+}
+
+
 }  // namespace mp3test

@@ -82,5 +82,32 @@ TEST_F(Mp3Route, PairEnergyTransformationStopsBeforeMp3) {
     shell(std::string(SUITE_BIN_DIR) + "/zolk > zolk.output 2>&1");  // the full file again
 }
 
+// Water's own MO integrals, read by the integral input in this process: each diagram group
+// of the matrix products equals the plain look-up loops over the same list and files.
+TEST_F(Mp3Route, OnWaterEachGroupEqualsThePlainLoops) {
+    ASSERT_TRUE(ok_) << "the route up to the transformation failed";
+    vastor::reset_state();
+    const std::vector<double> orben = json_array(ref_, "orbital_energies");
+    vastor::RUN.NBAS = int(orben.size());
+    vastor::RUN.NOCC = int(json_number(ref_, "nocc"));
+    vastor::RUN.NVIRT = vastor::RUN.NBAS - vastor::RUN.NOCC;
+    for (size_t p = 0; p < orben.size(); ++p) vastor::RUN.ORBEN[p + 1] = orben[p];
+    vastor::OPT.MP3 = true;
+    {
+        CoutCapture cap;
+        vastor::RD2INT(53);
+    }
+    const auto vvvv = read_scratch_file("VVVV"), oooo = read_scratch_file("OOOO"),
+               oovv = read_scratch_file("OOVV");
+    ASSERT_FALSE(vvvv.empty() || oooo.empty() || oovv.empty());
+    const vastor::Mp3Energies want = plain(vvvv, oooo, oovv);
+    {
+        CoutCapture cap;
+        vastor::MP3CAL();
+    }
+    expect_groups(vastor::MP3E, want, 1e-12);
+    vastor::reset_state();
+}
+
 }  // namespace
 }  // namespace mp3test
