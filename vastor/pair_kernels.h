@@ -18,30 +18,30 @@ struct Zeros;
 template <>
 struct Zeros<false> {
     double& ok;  // 1 while no denominator was zero
-    void add(bool zero, int) { ok = zero ? 0.0 : ok; }
+    [[gnu::always_inline]] void add(bool zero, int) { ok = zero ? 0.0 : ok; }
 };
 template <>
 struct Zeros<true> {
     int mask = 0;
-    void add(bool zero, int bit) { mask |= zero ? bit : 0; }
+    [[gnu::always_inline]] void add(bool zero, int bit) { mask |= zero ? bit : 0; }
 };
 
 // EN denominators of i,i -> k,l at d0 from the Coulomb and exchange integrals.
-inline void den_ikl(double d0, double Jii, double Jkl, double Jik, double Jil, double Kik, double Kil,
+[[gnu::always_inline]] inline void den_ikl(double d0, double Jii, double Jkl, double Jik, double Jil, double Kik, double Kil,
                     double Kkl, double& d1, double& d2) {
     d1 = d0 - Jii - Jkl + 2.0 * Jik + 2.0 * Jil - Kik - Kil;
     d2 = d1 - Kkl;
 }
 
 // EN denominators of i,j -> k,k at d0.
-inline void den_ijk(double d0, double Jij, double Jkk, double Jik, double Jjk, double Kik, double Kjk,
+[[gnu::always_inline]] inline void den_ijk(double d0, double Jij, double Jkk, double Jik, double Jjk, double Kik, double Kjk,
                     double Kij, double& d1, double& d2) {
     d1 = d0 - Jij - Jkk + 2.0 * Jik + 2.0 * Jjk - Kik - Kjk;
     d2 = d1 - Kij;
 }
 
 // The one EN denominator of p,p -> q,q at d0.
-inline double den_kk(double d0, double Jpp, double Jqq, double Jpq, double Kpq) {
+[[gnu::always_inline]] inline double den_kk(double d0, double Jpp, double Jqq, double Jpq, double Kpq) {
     return d0 - Jpp - Jqq + 4.0 * Jpq - 2.0 * Kpq;
 }
 
@@ -49,7 +49,7 @@ inline double den_kk(double d0, double Jpp, double Jqq, double Jpq, double Kpq) 
 // when q vanishes, d2 is 1 when both integrals vanish. bad notes an exactly zero one of
 // the three partial EN denominators.
 template <class Z>
-inline void den_ijl(double d0, double Jij, double Jkl, double Jik, double Jil, double Jjk, double Jjl,
+[[gnu::always_inline]] inline void den_ijl(double d0, double Jij, double Jkl, double Jik, double Jil, double Jjk, double Jjl,
                     double Kij, double Kkl, double Kik, double Kil, double Kjk, double Kjl, double v1,
                     double v2, double& d1, double& d2, Z& bad) {
     const double e0 = d0 - Jij - Jkl + Jik + Jil + Jjk + Jjl;
@@ -78,7 +78,7 @@ struct Sums8 {
 // EN denominators d1x, d2x) of a pair with MP denominator d. bad notes exact zeros of
 // the denominators used.
 template <bool BEL, bool EN, class Z>
-inline void add8(double& L3, double& P4, double& M3, double& M4, double& F3, double& Q4, double& SF3,
+[[gnu::always_inline]] inline void add8(double& L3, double& P4, double& M3, double& M4, double& F3, double& Q4, double& SF3,
                  double& SQ4, double s, double m, double f, double dx, double d, double w, double d1x,
                  double d2x, Z& bad) {
     const double f2 = f * f;
@@ -109,7 +109,7 @@ struct Sums12 {
 
 // One neighbour of a JL pair, with its two integrals u1, u2 in the places of (ia|jb), (ib|ja).
 template <bool BEL, bool EN, class Z>
-inline void add12(double& A1, double& A2, double& B, double& M1, double& M2, double& Bm, double& F1,
+[[gnu::always_inline]] inline void add12(double& A1, double& A2, double& B, double& M1, double& M2, double& Bm, double& F1,
                   double& F2, double& Bf, double& G1, double& G2, double& Bg, double s, double f, double dx,
                   double d, double u1, double u2, double d1x, double d2x, Z& bad) {
     const double g1 = 2.0 * u1 - u2, g2 = 2.0 * u2 - u1;

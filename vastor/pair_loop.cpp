@@ -214,7 +214,7 @@ void pair_jk(int i, int j, int a) {
 
 // Runs body(b) for b = lo..hi.
 template <class Body>
-inline void lanes(int lo, int hi, Body&& body) {
+[[gnu::always_inline]] inline void lanes(int lo, int hi, Body&& body) {
     for (int b = lo; b <= hi; ++b) body(b);
 }
 
@@ -228,7 +228,7 @@ struct LaneZ;
 template <>
 struct LaneZ<false> : Zeros<false> {
     explicit LaneZ(double& ok) : Zeros<false>{ok} {}
-    void done(Zero&, int, int, int) {}
+    [[gnu::always_inline]] void done(Zero&, int, int, int) {}
 };
 template <>
 struct LaneZ<true> : Zeros<true> {
@@ -302,7 +302,7 @@ bool block_kl(int i, int a, Zero& zr) {
             const double Jic = J(i, c), Kic = K(i, c);
             if (c != a) {  // c replaces a: i,i -> c,b (for b = c: i,i -> b,b)
                 const double f = F(c, a);
-                auto body = [&](int b, auto kk) {
+                auto body = [&](int b, auto kk) __attribute__((always_inline)) {
                     Z z(ok);
                     const double dx = ea + Dp[b] - ec;
                     double d1x = 0, d2x = 0;
@@ -317,17 +317,17 @@ bool block_kl(int i, int a, Zero& zr) {
                     z.done(zr, b, a, c);
                 };
                 if (c < b0) {
-                    lanes(b0, n, [&](int b) { body(b, false_type{}); });
+                    lanes(b0, n, [&](int b) __attribute__((always_inline)) { body(b, false_type{}); });
                 } else {
-                    lanes(b0, c - 1, [&](int b) { body(b, false_type{}); });
+                    lanes(b0, c - 1, [&](int b) __attribute__((always_inline)) { body(b, false_type{}); });
                     body(c, true_type{});
-                    lanes(c + 1, n, [&](int b) { body(b, false_type{}); });
+                    lanes(c + 1, n, [&](int b) __attribute__((always_inline)) { body(b, false_type{}); });
                 }
             }
             {  // c replaces b: i,i -> a,c (for c = a: i,i -> a,a)
                 const double w = rIA[offI + c];
                 const double Jac = J(a, c), Kac = K(a, c), Jaa = J(a, a);
-                auto body = [&](int b, auto kk) {
+                auto body = [&](int b, auto kk) __attribute__((always_inline)) {
                     Z z(ok);
                     const double f = Fcb[b];
                     const double dx = e[b] + Dp[b] - ec;
@@ -343,12 +343,12 @@ bool block_kl(int i, int a, Zero& zr) {
                     z.done(zr, b, b, c);
                 };
                 if (c == a) {
-                    lanes(b0, n, [&](int b) { body(b, true_type{}); });
+                    lanes(b0, n, [&](int b) __attribute__((always_inline)) { body(b, true_type{}); });
                 } else if (c < b0) {
-                    lanes(b0, n, [&](int b) { body(b, false_type{}); });
+                    lanes(b0, n, [&](int b) __attribute__((always_inline)) { body(b, false_type{}); });
                 } else {
-                    lanes(b0, c - 1, [&](int b) { body(b, false_type{}); });
-                    lanes(c + 1, n, [&](int b) { body(b, false_type{}); });
+                    lanes(b0, c - 1, [&](int b) __attribute__((always_inline)) { body(b, false_type{}); });
+                    lanes(c + 1, n, [&](int b) __attribute__((always_inline)) { body(b, false_type{}); });
                 }
             }
         }
@@ -404,7 +404,8 @@ bool block_jl(int i, int j, int a, Zero& zr) {
         double *__restrict G1 = L.s[9], *__restrict G2 = L.s[10], *__restrict Bg = L.s[11];
         for (int m = 0; m < 12; ++m) std::fill(L.s[m] + b0, L.s[m] + n + 1, 0.0);
         const double* Dp = L.D;
-        auto add = [&](int b, double s, double f, double dx, double u1, double u2, double d1x, double d2x, Z& z) {
+        auto add = [&](int b, double s, double f, double dx, double u1, double u2, double d1x, double d2x,
+                       Z& z) __attribute__((always_inline)) {
             add12<BEL, EN>(A1[b], A2[b], B[b], M1[b], M2[b], Bm[b], F1[b], F2[b], Bf[b], G1[b], G2[b], Bg[b], s, f, dx,
                            Dp[b], u1, u2, d1x, d2x, z);
         };
@@ -417,7 +418,7 @@ bool block_jl(int i, int j, int a, Zero& zr) {
             if (k != i) {  // k replaces i: k,j -> a,b (for k = j: j,j -> a,b)
                 const double f = F(i, k);
                 const double Jkj = J(k, j), Kkj = K(k, j), Jjj = J(j, j);
-                auto body = [&](int b, auto same) {
+                auto body = [&](int b, auto same) __attribute__((always_inline)) {
                     Z z(ok);
                     const double u1 = rKA[offJ + b], u2 = rJA[offK + b];
                     const double dx = Dp[b] - ei + ek;
@@ -433,14 +434,14 @@ bool block_jl(int i, int j, int a, Zero& zr) {
                     z.done(zr, b, i, k);
                 };
                 if (k == j)
-                    lanes(b0, n, [&](int b) { body(b, true_type{}); });
+                    lanes(b0, n, [&](int b) __attribute__((always_inline)) { body(b, true_type{}); });
                 else
-                    lanes(b0, n, [&](int b) { body(b, false_type{}); });
+                    lanes(b0, n, [&](int b) __attribute__((always_inline)) { body(b, false_type{}); });
             }
             if (k != j) {  // k replaces j: i,k -> a,b (for k = i: i,i -> a,b)
                 const double f = F(k, j);
                 const double Jik = J(i, k), Kik = K(i, k), Jii = J(i, i);
-                auto body = [&](int b, auto same) {
+                auto body = [&](int b, auto same) __attribute__((always_inline)) {
                     Z z(ok);
                     const double u1 = rIA[offK + b], u2 = rKA[offI + b];
                     const double dx = Dp[b] - ej + ek;
@@ -456,9 +457,9 @@ bool block_jl(int i, int j, int a, Zero& zr) {
                     z.done(zr, b, j, k);
                 };
                 if (k == i)
-                    lanes(b0, n, [&](int b) { body(b, true_type{}); });
+                    lanes(b0, n, [&](int b) __attribute__((always_inline)) { body(b, true_type{}); });
                 else
-                    lanes(b0, n, [&](int b) { body(b, false_type{}); });
+                    lanes(b0, n, [&](int b) __attribute__((always_inline)) { body(b, false_type{}); });
             }
         }
         for (int c = nocc + 1; c <= n; ++c) {
@@ -468,7 +469,7 @@ bool block_jl(int i, int j, int a, Zero& zr) {
             const double Jic = J(i, c), Jjc = J(j, c), Kic = K(i, c), Kjc = K(j, c);
             if (c != a) {  // c replaces a: i,j -> c,b (for b = c: i,j -> b,b)
                 const double f = F(c, a);
-                auto body = [&](int b, auto jk) {
+                auto body = [&](int b, auto jk) __attribute__((always_inline)) {
                     Z z(ok);
                     const double u1 = rIC[offJ + b], u2 = rJC[offI + b];
                     const double dx = ea + Dp[b] - ec;
@@ -484,17 +485,17 @@ bool block_jl(int i, int j, int a, Zero& zr) {
                     z.done(zr, b, a, c);
                 };
                 if (c < b0) {
-                    lanes(b0, n, [&](int b) { body(b, false_type{}); });
+                    lanes(b0, n, [&](int b) __attribute__((always_inline)) { body(b, false_type{}); });
                 } else {
-                    lanes(b0, c - 1, [&](int b) { body(b, false_type{}); });
+                    lanes(b0, c - 1, [&](int b) __attribute__((always_inline)) { body(b, false_type{}); });
                     body(c, true_type{});
-                    lanes(c + 1, n, [&](int b) { body(b, false_type{}); });
+                    lanes(c + 1, n, [&](int b) __attribute__((always_inline)) { body(b, false_type{}); });
                 }
             }
             {  // c replaces b: i,j -> a,c (for c = a: i,j -> a,a)
                 const double u1 = rIA[offJ + c], u2 = rIC[offJ + a];
                 const double Jac = J(a, c), Kac = K(a, c), Jaa = J(a, a);
-                auto body = [&](int b, auto jk) {
+                auto body = [&](int b, auto jk) __attribute__((always_inline)) {
                     Z z(ok);
                     const double f = Fcb[b];
                     const double dx = e[b] + Dp[b] - ec;
@@ -509,12 +510,12 @@ bool block_jl(int i, int j, int a, Zero& zr) {
                     z.done(zr, b, b, c);
                 };
                 if (c == a) {
-                    lanes(b0, n, [&](int b) { body(b, true_type{}); });
+                    lanes(b0, n, [&](int b) __attribute__((always_inline)) { body(b, true_type{}); });
                 } else if (c < b0) {
-                    lanes(b0, n, [&](int b) { body(b, false_type{}); });
+                    lanes(b0, n, [&](int b) __attribute__((always_inline)) { body(b, false_type{}); });
                 } else {
-                    lanes(b0, c - 1, [&](int b) { body(b, false_type{}); });
-                    lanes(c + 1, n, [&](int b) { body(b, false_type{}); });
+                    lanes(b0, c - 1, [&](int b) __attribute__((always_inline)) { body(b, false_type{}); });
+                    lanes(c + 1, n, [&](int b) __attribute__((always_inline)) { body(b, false_type{}); });
                 }
             }
         }
