@@ -163,8 +163,8 @@ TEST_P(Boundary, OvovWithoutOccupiedOrbitals) {
     EXPECT_FALSE(exists("DAFILE.TMP"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Boundary, ::testing::Values(PathCase{6, true}, PathCase{62, false}),
-                         [](const auto& info) { return info.param.in_core ? "InCore" : "DirectAccess"; });
+INSTANTIATE_TEST_SUITE_P(Paths, Boundary, ::testing::Values(PathCase{6, true}, PathCase{61, true}, PathCase{62, false}),
+                         [](const auto& info) { return std::string(info.param.in_core ? "InCore" : "DirectAccess") + std::to_string(info.param.n); });
 
 TEST(DaFile, MissingRecordIsReportedWithItsPositions) {
     RunDir dir("zolk-da");
