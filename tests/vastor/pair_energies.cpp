@@ -245,3 +245,38 @@ TEST_F(Pairs, NoVirtualOrbitalsGiveZeros) {
 
 }  // namespace
 }  // namespace vastortest
+
+namespace vastortest {
+namespace {
+
+// The energy forms of the three EN denominators give the pair energies the denominators
+// give: V^2 over them, and for i,j -> a,b with both integrals X over them.
+TEST_F(Pairs, EnergyFormsOfTheDenominators) {
+    write_model_run(6, 3);
+    run_vastor();
+    const double* e = vastor::RUN.ORBEN;
+    double d1, d2, e1, e2;
+    const double V = vastor::GETINT(1, 4, 1, 5), D = 2 * e[1] - e[4] - e[5];
+    vastor::DENIKL(1, 4, 5, D, d1, d2);
+    vastor::EN2IKL(1, 0, 4, 5, V, D, e1, e2);
+    EXPECT_EQ(e1, V * V / d1);
+    EXPECT_EQ(e2, V * V / d2);
+    const double W = vastor::GETINT(1, 4, 2, 4), DW = e[1] + e[2] - 2 * e[4];
+    vastor::DENIJK(1, 2, 4, DW, d1, d2);
+    vastor::EN2IJK(1, 2, 4, 0, W, DW, e1, e2);
+    EXPECT_EQ(e1, W * W / d1);
+    EXPECT_EQ(e2, W * W / d2);
+    const double V1 = vastor::GETINT(1, 4, 2, 5), V2 = vastor::GETINT(1, 5, 2, 4), DX = e[2] + e[1] - e[4] - e[5];
+    const double X = V2 * V2 + V1 * V1 - V1 * V2;
+    vastor::DENIJL(1, 2, 4, 5, V1, V2, DX, d1, d2);
+    vastor::EN2IJL(1, 2, 4, 5, V1, V2, DX, e1, e2);
+    EXPECT_NEAR(e1, X / d1, 1e-15 * std::fabs(e1));
+    EXPECT_EQ(e2, X / d2);
+    // without integrals both guards give 1
+    vastor::DENIJL(1, 2, 4, 5, 0.0, 0.0, DX, d1, d2);
+    EXPECT_EQ(d1, 1.0);
+    EXPECT_EQ(d2, 1.0);
+}
+
+}  // namespace
+}  // namespace vastortest
