@@ -141,6 +141,33 @@ void DECOMF(int IFIL, int NSPL, int KLST, int KLFI, std::string_view FNAM1, std:
     const bool tabled = range > 0 && range <= MAXCPL4 && NCPF > 0;
     if (tabled)
         for (int k = 0; k < range; ++k) TARGET[k] = k / NCPF + 1;
+    auto file_of = [&](int KL) {
+        const unsigned k = static_cast<unsigned>(KL - KLST);
+        return tabled && k < static_cast<unsigned>(range) ? TARGET[k] : (KL - KLST) / NCPF + 1;
+    };
+    auto indexing_error = [](int KL, int target, const BucketEntry& x) {
+        write_free(std::cout, {" indexing error "});
+        write_free(std::cout, {"   we would like to save index couple ", KL, " onto file ", target});
+        write_free(std::cout, {" indices  I J K L ", x.lab[0], x.lab[1], x.lab[2], x.lab[3]});
+        support::stop(" index error ");
+    };
+
+    // ADDTMP with the counters of the output level held here while the file is split.
+    int count[NSPLIT + 1], nrecs[NSPLIT + 1];
+    BucketEntry* seg[NSPLIT + 1];
+    for (int t = 1; t <= NFANOUT; ++t) {
+        count[t] = SORT.NINSEG[t][LEVEL2];
+        nrecs[t] = SORT.NRECS[t][LEVEL2];
+        seg[t] = segment(t);
+    }
+    auto add = [&](int t, const BucketEntry& x) {
+        if (count[t] >= NBUFL) [[unlikely]] {
+            flush_segment(t);
+            ++nrecs[t];
+            count[t] = 0;
+        }
+        seg[t][count[t]++] = x;
+    };
 
     // A couple outside KLST..KLFI is refused also where its file number would pass: such
     // an entry would otherwise end up under a neighbouring couple.
@@ -151,20 +178,10 @@ void DECOMF(int IFIL, int NSPL, int KLST, int KLFI, std::string_view FNAM1, std:
         for (int m = 0; m < n; ++m) {
             const BucketEntry& x = e[m];
             const int KL = ITRANG(x.lab[2], x.lab[3], NRANGE);
-            const unsigned k = static_cast<unsigned>(KL - KLST);
-            int target;
-            if (tabled && k < static_cast<unsigned>(range)) [[likely]] {
-                target = TARGET[k];
-            } else {
-                target = (KL - KLST) / NCPF + 1;
-            }
-            if (target < 1 || target > NSPL || KL < KLST || KL > KLFI) [[unlikely]] {
-                write_free(std::cout, {" indexing error "});
-                write_free(std::cout, {"   we would like to save index couple ", KL, " onto file ", target});
-                write_free(std::cout, {" indices  I J K L ", x.lab[0], x.lab[1], x.lab[2], x.lab[3]});
-                support::stop(" index error ");
-            }
-            ADDTMP(target, LEVEL2, x.val, x.lab[0], x.lab[1], x.lab[2], x.lab[3]);
+            const int target = file_of(KL);
+            if (target < 1 || target > NSPL || KL < KLST || KL > KLFI) [[unlikely]]
+                indexing_error(KL, target, x);
+            add(target, x);
         }
     }
     in.next(e, n);
@@ -176,15 +193,14 @@ void DECOMF(int IFIL, int NSPL, int KLST, int KLFI, std::string_view FNAM1, std:
             write_free(std::cout, {" I J K L NRANGE ", x.lab[0], x.lab[1], x.lab[2], x.lab[3], NRANGE});
             support::stop(" KL out of range ");
         }
-        const int target = tabled ? TARGET[KL - KLST] : (KL - KLST) / NCPF + 1;
-        if (target > NFANOUT) [[unlikely]] {
-            // a range wider than the files of the next level can take: no slot exists for it
-            write_free(std::cout, {" indexing error "});
-            write_free(std::cout, {"   we would like to save index couple ", KL, " onto file ", target});
-            write_free(std::cout, {" indices  I J K L ", x.lab[0], x.lab[1], x.lab[2], x.lab[3]});
-            support::stop(" index error ");
-        }
-        ADDTMP(target, LEVEL2, x.val, x.lab[0], x.lab[1], x.lab[2], x.lab[3]);
+        const int target = file_of(KL);
+        // a range wider than the files of the next level can take: no slot exists for it
+        if (target > NFANOUT) [[unlikely]] indexing_error(KL, target, x);
+        add(target, x);
+    }
+    for (int t = 1; t <= NFANOUT; ++t) {
+        SORT.NINSEG[t][LEVEL2] = count[t];
+        SORT.NRECS[t][LEVEL2] = nrecs[t];
     }
     CLOSETMP(4, LEVEL2, NSPL);
 

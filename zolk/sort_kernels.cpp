@@ -36,38 +36,95 @@ inline void store4(double* p, v4 v) { std::memcpy(p, &v, sizeof v); }
 
 #define SORT_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
 
-SORT_KERNEL
-void half_product(const double* __restrict W, const double* __restrict CT, int rows, int cols, int nb,
-                  double* __restrict Y) {
+namespace {
+
+using v8 = double __attribute__((vector_size(64)));
+
+template <class V>
+inline V load(const double* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class V>
+inline void store(double* p, V v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Rows i0 .. i0+3 and columns j0 .. j0 + 2L - 1 of Y, in eight accumulators.
+template <class V, int L>
+__attribute__((always_inline)) inline void product_block(const double* __restrict W, const double* __restrict CT,
+                                                         int i0, int j0, int nb, double* __restrict Y) {
     constexpr int LD = NBASM;
+    V a00 = {}, a01 = {}, a10 = {}, a11 = {}, a20 = {}, a21 = {}, a30 = {}, a31 = {};
+    const double* w = W + i0;
+    const double* c = CT + j0;
+    for (int b = 0; b < nb; ++b, w += LD, c += LD) {
+        const V c0 = load<V>(c), c1 = load<V>(c + L);
+        const double w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3];
+        a00 = a00 + w0 * c0;
+        a01 = a01 + w0 * c1;
+        a10 = a10 + w1 * c0;
+        a11 = a11 + w1 * c1;
+        a20 = a20 + w2 * c0;
+        a21 = a21 + w2 * c1;
+        a30 = a30 + w3 * c0;
+        a31 = a31 + w3 * c1;
+    }
+    double* y = Y + i0 * LD + j0;
+    store(y, a00);
+    store(y + L, a01);
+    store(y + LD, a10);
+    store(y + LD + L, a11);
+    store(y + 2 * LD, a20);
+    store(y + 2 * LD + L, a21);
+    store(y + 3 * LD, a30);
+    store(y + 3 * LD + L, a31);
+}
+
+// Blocks of 8 columns; with 512-bit vectors blocks of 16 where a row of 200 holds them.
+template <bool WIDE>
+__attribute__((always_inline)) inline void product(const double* W, const double* CT, int rows, int cols, int nb,
+                                                   double* Y) {
     for (int i0 = 0; i0 < rows; i0 += 4) {
-        for (int j0 = i0 & ~7; j0 < cols; j0 += 8) {
-            v4 a00 = {}, a01 = {}, a10 = {}, a11 = {}, a20 = {}, a21 = {}, a30 = {}, a31 = {};
-            const double* w = W + i0;
-            const double* c = CT + j0;
-            for (int b = 0; b < nb; ++b, w += LD, c += LD) {
-                const v4 c0 = load4(c), c1 = load4(c + 4);
-                const double w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3];
-                a00 = a00 + w0 * c0;
-                a01 = a01 + w0 * c1;
-                a10 = a10 + w1 * c0;
-                a11 = a11 + w1 * c1;
-                a20 = a20 + w2 * c0;
-                a21 = a21 + w2 * c1;
-                a30 = a30 + w3 * c0;
-                a31 = a31 + w3 * c1;
+        for (int j0 = i0 & ~7; j0 < cols;) {
+            if (WIDE && j0 + 16 <= NBASM) {
+                product_block<v8, 8>(W, CT, i0, j0, nb, Y);
+                j0 += 16;
+            } else {
+                product_block<v4, 4>(W, CT, i0, j0, nb, Y);
+                j0 += 8;
             }
-            double* y = Y + i0 * LD + j0;
-            store4(y, a00);
-            store4(y + 4, a01);
-            store4(y + LD, a10);
-            store4(y + LD + 4, a11);
-            store4(y + 2 * LD, a20);
-            store4(y + 2 * LD + 4, a21);
-            store4(y + 3 * LD, a30);
-            store4(y + 3 * LD + 4, a31);
         }
     }
+}
+
+__attribute__((target("arch=x86-64-v4"))) void product_v4(const double* W, const double* CT, int rows, int cols,
+                                                          int nb, double* Y) {
+    product<true>(W, CT, rows, cols, nb, Y);
+}
+__attribute__((target("arch=x86-64-v3"))) void product_v3(const double* W, const double* CT, int rows, int cols,
+                                                          int nb, double* Y) {
+    product<false>(W, CT, rows, cols, nb, Y);
+}
+void product_base(const double* W, const double* CT, int rows, int cols, int nb, double* Y) {
+    product<false>(W, CT, rows, cols, nb, Y);
+}
+
+using ProductFn = void (*)(const double*, const double*, int, int, int, double*);
+ProductFn product_for_this_machine() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
+        return product_v4;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return product_v3;
+    return product_base;
+}
+
+}  // namespace
+
+void half_product(const double* W, const double* CT, int rows, int cols, int nb, double* Y) {
+    static const ProductFn fn = product_for_this_machine();
+    fn(W, CT, rows, cols, nb, Y);
 }
 
 namespace {
