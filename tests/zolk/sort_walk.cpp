@@ -84,11 +84,14 @@ TEST_P(SortDepth, EveryCoupleInOrderWithItsEntries) {
 
 INSTANTIATE_TEST_SUITE_P(
     Depths, SortDepth,
-    ::testing::Values(Depth{5, 1, " ONE SINGLE DECOMPOSITION SUFFICIENT ", {15, 1}},
+    ::testing::Values(Depth{1, 1, " ONE SINGLE DECOMPOSITION SUFFICIENT ", {1, 1}},
+                      Depth{5, 1, " ONE SINGLE DECOMPOSITION SUFFICIENT ", {15, 1}},
                       Depth{6, 2, " TWO SUCCESSIVE DECOMPOSITIONS NECESSARY ", {21, 2, 1}},
                       Depth{27, 3, " THREE SUCCESSIVE DECOMPOSITIONS NECESSARY ", {378, 20, 2, 1}},
                       Depth{117, 4, " FOUR SUCCESSIVE DECOMPOSITIONS NECESSARY ", {6903, 364, 20, 2, 1}}),
-    [](const auto& info) { return "depth" + std::to_string(info.param.depth); });
+    [](const auto& info) {
+        return "depth" + std::to_string(info.param.depth) + "_n" + std::to_string(info.param.n);
+    });
 
 // The level table as the listing shows it.
 TEST_F(SortDir, LevelListing) {
