@@ -98,6 +98,8 @@ void PERTEN() {
             if (m == MP2M3) c[k] = P.E[MP2M3][k] - P.E[MP2L3][k];
             if (m == MP2M4) c[k] = P.E[MP2M4][k] - P.E[MP2P4][k];
             if (m == MP2G) c[k] = P.E[MP2G][k] - P.E[MP2][k] - P.E[MP2P4][k];
+            // like its total, what the series adds beyond the third-order term
+            if (m == MP2G3) c[k] = P.E[MP2G3][k] - P.E[MP2L3][k];
         }
         print_block(m, c, T[m]);
     }

@@ -25,6 +25,20 @@ TEST_F(Listing, EveryBlockAndRowAsLaidOut) {
         EXPECT_NE(part.find(std::string("\n") + line), std::string::npos) << line;
     EXPECT_NE(part.find("\n METHOD         total         cumul. total\n" + std::string(74, '-') + "\n"),
               std::string::npos);
+
+    // each block's four contributions add up to its total
+    const std::vector<std::string> lines = lines_of(part);
+    int blocks = 0;
+    for (size_t k = 0; k + 8 < lines.size(); ++k) {
+        if (lines[k].rfind(" CORRELATION ENERGY ", 0) != 0) continue;
+        ++blocks;
+        const double total = std::stod(lines[k].substr(lines[k].find(':') + 1));
+        double sum = 0.0;
+        for (size_t c = k + 2; c < k + 6; ++c) sum += std::stod(lines[c].substr(26));
+        EXPECT_NEAR(sum, total, 3e-12) << lines[k];
+        EXPECT_EQ(std::stod(lines[k + 7].substr(26)), total) << lines[k];
+    }
+    EXPECT_EQ(blocks, 13);
 }
 
 // The table rows each option set prints, in order ("" for an empty line).
