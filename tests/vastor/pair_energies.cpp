@@ -196,6 +196,7 @@ TEST_F(Pairs, DenseTableLeavesOutWhatTheLookupCannotFind) {
 // Orbital energies that make a denominator vanish end the run naming the pair.
 struct ZeroCase {
     std::array<double, 4> energies;
+    double f12;  // Fock element between the occupied orbitals
     const char* options;
     const char* listing;
 };
@@ -208,7 +209,7 @@ TEST_P(ZeroDenominator, StopsNamingThePair) {
     static support::Matrix f;
     f.clear();
     for (int i = 1; i <= 4; ++i) f(i, i) = c.energies[i - 1];
-    f(1, 2) = f(2, 1) = 0.01;
+    f(1, 2) = f(2, 1) = c.f12;
     write_scf(4, 2, f, 0.0, 0.0, 0.0);
     if (*c.options) write_text("INPUT.VAS", std::string("*VAS\n") + c.options + "*END\n");
     std::string out;
@@ -221,9 +222,13 @@ INSTANTIATE_TEST_SUITE_P(
     Pairs, ZeroDenominator,
     ::testing::Values(
         // e_2 = e_3: the pair 2,2 -> 3,3 has D = 0
-        ZeroCase{{-1.0, -0.5, -0.5, 0.5}, "", "ZERO MP DENOMINATOR IN THE PAIR I, J -> A, B:            2           2           3           3\n"},
+        ZeroCase{{-1.0, -0.5, -0.5, 0.5}, 0.01, "", "ZERO MP DENOMINATOR IN THE PAIR I, J -> A, B:            2           2           3           3\n"},
         // 1,1 -> 3,4 has D = -1.5; its neighbour replacing 1 by 2 has D = 0
-        ZeroCase{{-1.0, 0.5, -0.25, 0.0}, "4TH F \n", "ZERO MP DENOMINATOR IN THE PAIR I, J -> A, B:            1           1           3           3\n"
+        ZeroCase{{-1.0, 0.5, -0.25, 0.0}, 0.01, "4TH F \n", "ZERO MP DENOMINATOR IN THE PAIR I, J -> A, B:            1           1           3           3\n"
+                 "  OF ITS NEIGHBOUR WHERE ORBITAL            1  IS REPLACED BY            2\n"},
+        // 1,1 -> 3,3 has D = -1, its neighbour replacing 1 by 2 D_x = -0.25 = f^2/D
+        ZeroCase{{-1.0, -0.25, -0.5, 0.5}, 0.5, "4TH F \nBELKOR\n",
+                 "ZERO SHIFTED DENOMINATOR IN THE PAIR I, J -> A, B:            1           1           3           3\n"
                  "  OF ITS NEIGHBOUR WHERE ORBITAL            1  IS REPLACED BY            2\n"}));
 
 }  // namespace
