@@ -229,6 +229,13 @@ INSTANTIATE_TEST_SUITE_P(
         // 1,1 -> 3,3 has D = -1, its neighbour replacing 1 by 2 D_x = -0.25 = f^2/D
         ZeroCase{{-1.0, -0.25, -0.5, 0.5}, 0.5, "4TH F \nBELKOR\n",
                  "ZERO SHIFTED DENOMINATOR IN THE PAIR I, J -> A, B:            1           1           3           3\n"
+                 "  OF ITS NEIGHBOUR WHERE ORBITAL            1  IS REPLACED BY            2\n"},
+        // pairs with b > a: 1,1 -> 3,4 has D = 0
+        ZeroCase{{-1.0, -0.5, -1.5, -0.5}, 0.01, "",
+                 "ZERO MP DENOMINATOR IN THE PAIR I, J -> A, B:            1           1           3           4\n"},
+        // 1,2 -> 3,4 has D = -0.5; its neighbour replacing 1 by 2 has D = 0
+        ZeroCase{{-1.0, -0.5, 0.25, -1.25}, 0.01, "VAS34 \n",
+                 "ZERO MP DENOMINATOR IN THE PAIR I, J -> A, B:            1           2           3           4\n"
                  "  OF ITS NEIGHBOUR WHERE ORBITAL            1  IS REPLACED BY            2\n"}));
 
 }  // namespace
