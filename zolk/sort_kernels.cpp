@@ -24,20 +24,6 @@ void transpose_cmo() {
 namespace {
 
 using v4 = double __attribute__((vector_size(32)));
-
-inline v4 load4(const double* p) {
-    v4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void store4(double* p, v4 v) { std::memcpy(p, &v, sizeof v); }
-
-}  // namespace
-
-#define SORT_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
-
-namespace {
-
 using v8 = double __attribute__((vector_size(64)));
 
 template <class V>
@@ -50,6 +36,21 @@ template <class V>
 inline void store(double* p, V v) {
     std::memcpy(p, &v, sizeof v);
 }
+
+// The machine's widest vectors: 512 bits (x86-64-v4), 256 bits with AVX2 (x86-64-v3), or
+// whatever the compiler makes of 256-bit vectors on the base instruction set.
+enum class Isa { base, v3, v4 };
+Isa machine_isa() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
+        return Isa::v4;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return Isa::v3;
+    return Isa::base;
+}
+
+}  // namespace
+
+namespace {
 
 // Rows i0 .. i0+3 and columns j0 .. j0 + 2L - 1 of Y, in eight accumulators.
 template <class V, int L>
@@ -111,20 +112,16 @@ void product_base(const double* W, const double* CT, int rows, int cols, int nb,
     product<false>(W, CT, rows, cols, nb, Y);
 }
 
-using ProductFn = void (*)(const double*, const double*, int, int, int, double*);
-ProductFn product_for_this_machine() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
-        return product_v4;
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return product_v3;
-    return product_base;
-}
-
 }  // namespace
 
 void half_product(const double* W, const double* CT, int rows, int cols, int nb, double* Y) {
-    static const ProductFn fn = product_for_this_machine();
-    fn(W, CT, rows, cols, nb, Y);
+    static const Isa isa = machine_isa();
+    if (isa == Isa::v4)
+        product_v4(W, CT, rows, cols, nb, Y);
+    else if (isa == Isa::v3)
+        product_v3(W, CT, rows, cols, nb, Y);
+    else
+        product_base(W, CT, rows, cols, nb, Y);
 }
 
 namespace {
@@ -135,22 +132,22 @@ int ROW_START[NBASM + 2];
 int TERM_ROW[2 * NBUFL];
 double TERM_X[2 * NBUFL];
 
-// Adds the terms of row b to rows i0 .. i0 + 4 NV - 1 of W, the accumulators held in
+// Adds the terms of row b to rows i0 .. i0 + NV L - 1 of W, the accumulators held in
 // registers: each element sums its terms in order, as the entry-by-entry loop does.
-template <int NV>
-__attribute__((always_inline)) inline void add_terms(double* __restrict w, const double* __restrict CT, const int* row, const double* x,
-                      int nterm, int i0) {
-    v4 acc[NV];
+template <class V, int L, int NV>
+__attribute__((always_inline)) inline void add_terms(double* __restrict w, const double* __restrict CT, const int* row,
+                                                     const double* x, int nterm, int i0) {
+    V acc[NV];
 #pragma GCC unroll 16
-    for (int k = 0; k < NV; ++k) acc[k] = load4(w + i0 + 4 * k);
+    for (int k = 0; k < NV; ++k) acc[k] = load<V>(w + i0 + L * k);
     for (int t = 0; t < nterm; ++t) {
         const double* c = CT + row[t] * NBASM + i0;
         const double s = x[t];
 #pragma GCC unroll 16
-        for (int k = 0; k < NV; ++k) acc[k] = acc[k] + s * load4(c + 4 * k);
+        for (int k = 0; k < NV; ++k) acc[k] = acc[k] + s * load<V>(c + L * k);
     }
 #pragma GCC unroll 16
-    for (int k = 0; k < NV; ++k) store4(w + i0 + 4 * k, acc[k]);
+    for (int k = 0; k < NV; ++k) store(w + i0 + L * k, acc[k]);
 }
 
 inline int first(const CoupleEntry& e) { return e.alpha; }
@@ -158,7 +155,7 @@ inline int second(const CoupleEntry& e) { return e.beta; }
 inline int first(const BucketEntry& e) { return e.lab[0]; }
 inline int second(const BucketEntry& e) { return e.lab[1]; }
 
-template <class Entry>
+template <bool WIDE, class Entry>
 __attribute__((always_inline)) inline bool accumulate_terms(double* __restrict W, const double* __restrict CT, const Entry* e, int n,
                                   int rows, int nbas) {
     int* start = ROW_START;
@@ -188,29 +185,61 @@ __attribute__((always_inline)) inline bool accumulate_terms(double* __restrict W
         const int* row = TERM_ROW + first;
         const double* x = TERM_X + first;
         int i0 = 0;
-        for (; i0 + 32 <= r4; i0 += 32) add_terms<8>(w, CT, row, x, nterm, i0);
+        if (WIDE) {
+            for (; i0 + 64 <= r4; i0 += 64) add_terms<v8, 8, 8>(w, CT, row, x, nterm, i0);
+            if (i0 + 32 <= r4) {
+                add_terms<v8, 8, 4>(w, CT, row, x, nterm, i0);
+                i0 += 32;
+            }
+            if (i0 + 16 <= r4) {
+                add_terms<v8, 8, 2>(w, CT, row, x, nterm, i0);
+                i0 += 16;
+            }
+        } else {
+            for (; i0 + 32 <= r4; i0 += 32) add_terms<v4, 4, 8>(w, CT, row, x, nterm, i0);
+        }
         if (i0 + 16 <= r4) {
-            add_terms<4>(w, CT, row, x, nterm, i0);
+            add_terms<v4, 4, 4>(w, CT, row, x, nterm, i0);
             i0 += 16;
         }
         if (i0 + 8 <= r4) {
-            add_terms<2>(w, CT, row, x, nterm, i0);
+            add_terms<v4, 4, 2>(w, CT, row, x, nterm, i0);
             i0 += 8;
         }
-        if (i0 < r4) add_terms<1>(w, CT, row, x, nterm, i0);
+        if (i0 < r4) add_terms<v4, 4, 1>(w, CT, row, x, nterm, i0);
     }
     return true;
 }
 
+template <class Entry>
+__attribute__((target("arch=x86-64-v4"))) bool accumulate_v4(double* W, const double* CT, const Entry* e, int n,
+                                                            int rows, int nbas) {
+    return accumulate_terms<true>(W, CT, e, n, rows, nbas);
+}
+template <class Entry>
+__attribute__((target("arch=x86-64-v3"))) bool accumulate_v3(double* W, const double* CT, const Entry* e, int n,
+                                                            int rows, int nbas) {
+    return accumulate_terms<false>(W, CT, e, n, rows, nbas);
+}
+template <class Entry>
+bool accumulate_base(double* W, const double* CT, const Entry* e, int n, int rows, int nbas) {
+    return accumulate_terms<false>(W, CT, e, n, rows, nbas);
+}
+template <class Entry>
+bool accumulate_any(double* W, const double* CT, const Entry* e, int n, int rows, int nbas) {
+    static const Isa isa = machine_isa();
+    if (isa == Isa::v4) return accumulate_v4(W, CT, e, n, rows, nbas);
+    if (isa == Isa::v3) return accumulate_v3(W, CT, e, n, rows, nbas);
+    return accumulate_base(W, CT, e, n, rows, nbas);
+}
+
 }  // namespace
 
-SORT_KERNEL
 bool accumulate(double* W, const double* CT, const CoupleEntry* e, int n, int rows, int nbas) {
-    return accumulate_terms(W, CT, e, n, rows, nbas);
+    return accumulate_any(W, CT, e, n, rows, nbas);
 }
-SORT_KERNEL
 bool accumulate(double* W, const double* CT, const BucketEntry* e, int n, int rows, int nbas) {
-    return accumulate_terms(W, CT, e, n, rows, nbas);
+    return accumulate_any(W, CT, e, n, rows, nbas);
 }
 
 }  // namespace zolk
