@@ -59,9 +59,10 @@ int read_scratch(Mp3File f, Each&& each) {
 }
 
 // A MO integral file transformed for the pair energies alone holds no (oo|vv) and no (vv|vv)
-// integral, though every virtual orbital has its own (aa|aa).
+// integral, though every virtual orbital has its own (aa|aa) (without occupied orbitals
+// there is nothing to correlate, and MP3 is zero either way).
 void refuse_partial_transformation() {
-    if (RUN.NBAS <= RUN.NOCC || SCR.NOOVV + SCR.NVVVV > 0) return;
+    if (RUN.NOCC <= 0 || RUN.NBAS <= RUN.NOCC || SCR.NOOVV + SCR.NVVVV > 0) return;
     for (int f = 0; f < 3; ++f) std::remove(MP3NAME[f]);
     write_free(std::cout, {});
     write_free(std::cout, {" THE MO INTEGRAL FILE HOLDS NO (oo|vv) AND NO (vv|vv) INTEGRALS:"});
