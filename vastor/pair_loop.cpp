@@ -30,9 +30,9 @@ const char* zero_name(int mask) {
     return "GEOMETRIC-SERIES";
 }
 
-// Transposed Fock, Coulomb and exchange matrices: M(x, b) for b running is column x of
-// the transpose, contiguous.
-Matrix FT, JT, KT;
+// Fock, Coulomb and exchange matrices by rows, 1-based: M[x][b] = M(x, b), contiguous
+// in b.
+double FT[NBASM + 1][NBASM + 1], JT[NBASM + 1][NBASM + 1], KT[NBASM + 1][NBASM + 1];
 
 // Run data of the loop.
 int nocc, nbas;
@@ -218,8 +218,8 @@ template <class Body>
     for (int b = lo; b <= hi; ++b) body(b);
 }
 
-// Column x of a transposed matrix as an array over b (1-based): M(x, b).
-inline const double* over_b(const Matrix& MT, int x) { return MT.column(x) - 1; }
+// Row x of a matrix as an array over b: M(x, b).
+inline const double* over_b(const double (&M)[NBASM + 1][NBASM + 1], int x) { return M[x]; }
 
 // Zeros of one lane: the fast form feeds the block's flag, the exact form (run only when
 // the flag fell) notes the first zero of the block in loop order.
@@ -593,9 +593,9 @@ void pair_loop(const OvTable& T, bool corrections, const CorrFlags& cf) {
     CORR = corrections;
     for (int q = 1; q <= nbas; ++q)
         for (int p = 1; p <= nbas; ++p) {
-            FT(q, p) = RUN.FMO(p, q);
-            JT(q, p) = RUN.COUL(p, q);
-            KT(q, p) = RUN.EXCH(p, q);
+            FT[p][q] = RUN.FMO(p, q);
+            JT[p][q] = RUN.COUL(p, q);
+            KT[p][q] = RUN.EXCH(p, q);
         }
     const bool en = corrections && cf.en, bel = corrections && cf.belkor;
     if (bel && en)
