@@ -6,7 +6,9 @@
 # zolk and their ratio, zolk's CPU seconds per phase (first reading, AO sort, first half,
 # MO sort with the second half), the peak scratch disk beside the input files, the bytes
 # zolk wrote (bucket files and AO_SRT.TMP, apart from FILE53 and the listing), and the
-# energy check.
+# energy check; then the energy check once more with the AO and half-transformed integrals
+# kept down to 1.0E-14 (THRE1, THRE2), which shows what the default thresholds of 1.0E-10
+# leave out of the two-electron energy.
 #
 # Usage: bash bench/zolk_sort_bench.sh [build-dir] [molecule ...]
 #   build-dir  a configured and built suite (default: build); its bin/ goes on PATH
@@ -73,4 +75,8 @@ for mol in "${molecules[@]}"; do
   echo "   peak scratch disk      $(( (peak - base) / 1000000 )) MB beside the input files"
   echo "   bytes written          $written to bucket files and AO_SRT.TMP (at least; sampled every 0.2 s)"
   grep -E "^ (RECALCULATED|READ) TWO-ELECTRON|^ +TWO EL\." zolk.output | sed 's/^/   /'
+  printf '*ZOL\nTHRE1 \n14\nTHRE2 \n14\n*END\n' > INPUT.ZOL
+  "$bin/zolk" > zolk_tight.output 2> zolk.err || { echo "$mol: zolk failed:" >&2; cat zolk.err >&2; continue; }
+  echo "   with THRE1 = THRE2 = 1.0E-14: $(grep -E "^ +TWO EL\." zolk_tight.output)"
+  rm -f INPUT.ZOL
 done
