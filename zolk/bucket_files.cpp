@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #include "support/format.h"
 #include "support/stop.h"
@@ -31,6 +34,16 @@ BucketEntry* segment(int ifil) { return SORT.H0LAB + SORT.ISEGST[ifil] - 1; }
 }  // namespace
 
 void set_slots() {
+    // The sort buffer in large pages where the system grants them: the records written
+    // from it and read into it then pass with far fewer page-table walks.
+    static const bool advised = [] {
+        constexpr std::uintptr_t big = 2u << 20;
+        const auto first = reinterpret_cast<std::uintptr_t>(SORT.H0LAB);
+        const std::uintptr_t from = (first + big - 1) & ~(big - 1);
+        const std::uintptr_t to = (first + sizeof SORT.H0LAB) & ~(big - 1);
+        return to > from && ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0;
+    }();
+    (void)advised;
     SORT.ISEGST[1] = NBUFL + 1;
     SORT.IUNTMP[1] = 54;
     for (int i = 2; i <= NFANOUT; ++i) {
