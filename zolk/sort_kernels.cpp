@@ -1,6 +1,7 @@
 // Dense inner loops of the two half-transformations: rows of W built entry by entry, and
 // the product of W with the MO coefficients, register-blocked, each element summed over
 // the AO index in ascending order.
+#include <algorithm>
 #include <cstring>
 
 #include "zolk/sort.h"
@@ -177,36 +178,35 @@ __attribute__((always_inline)) inline bool accumulate_terms(double* __restrict W
         TERM_ROW[p] = b;
         TERM_X[p] = x;
     }
+    // Columns of 32 rows of W at a time, over all rows b: the 32 rows of every orbital
+    // row of CT that the terms use stay in the first-level cache.
     const int r4 = (rows + 3) & ~3;
-    for (int b = 0; b < nbas; ++b) {
-        const int first = start[b], nterm = start[b + 1] - first;
-        if (nterm == 0) continue;
-        double* w = W + b * NBASM;
-        const int* row = TERM_ROW + first;
-        const double* x = TERM_X + first;
-        int i0 = 0;
-        if (WIDE) {
-            for (; i0 + 64 <= r4; i0 += 64) add_terms<v8, 8, 8>(w, CT, row, x, nterm, i0);
-            if (i0 + 32 <= r4) {
-                add_terms<v8, 8, 4>(w, CT, row, x, nterm, i0);
-                i0 += 32;
+    for (int i0 = 0; i0 < r4; i0 += 32) {
+        const int width = std::min(32, r4 - i0);
+        for (int b = 0; b < nbas; ++b) {
+            const int first = start[b], nterm = start[b + 1] - first;
+            if (nterm == 0) continue;
+            double* w = W + b * NBASM;
+            const int* row = TERM_ROW + first;
+            const double* x = TERM_X + first;
+            int i = i0;
+            if (width == 32) {
+                if (WIDE)
+                    add_terms<v8, 8, 4>(w, CT, row, x, nterm, i);
+                else
+                    add_terms<v4, 4, 8>(w, CT, row, x, nterm, i);
+                continue;
             }
-            if (i0 + 16 <= r4) {
-                add_terms<v8, 8, 2>(w, CT, row, x, nterm, i0);
-                i0 += 16;
+            if (i + 16 <= i0 + width) {
+                add_terms<v4, 4, 4>(w, CT, row, x, nterm, i);
+                i += 16;
             }
-        } else {
-            for (; i0 + 32 <= r4; i0 += 32) add_terms<v4, 4, 8>(w, CT, row, x, nterm, i0);
+            if (i + 8 <= i0 + width) {
+                add_terms<v4, 4, 2>(w, CT, row, x, nterm, i);
+                i += 8;
+            }
+            if (i < i0 + width) add_terms<v4, 4, 1>(w, CT, row, x, nterm, i);
         }
-        if (i0 + 16 <= r4) {
-            add_terms<v4, 4, 4>(w, CT, row, x, nterm, i0);
-            i0 += 16;
-        }
-        if (i0 + 8 <= r4) {
-            add_terms<v4, 4, 2>(w, CT, row, x, nterm, i0);
-            i0 += 8;
-        }
-        if (i0 < r4) add_terms<v4, 4, 1>(w, CT, row, x, nterm, i0);
     }
     return true;
 }
