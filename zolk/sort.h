@@ -125,11 +125,13 @@ void transpose_cmo();
 // Dense kernels of the half-transformations (sort_kernels.cpp).
 // For each entry (a, b, x) in order, for i < rows: W[b*200 + i] += x * CT[a*200 + i], then
 // W[a*200 + i] += x * CT[b*200 + i]; the AO indices a, b are 1-based. Each element gets its
-// terms in entry order. False, with W partly summed, when an index lies outside 1..nbas.
+// terms in entry order; rows up to the next multiple of 4 are summed too (rows of 200 hold
+// them). False, with W untouched, when an index lies outside 1..nbas.
 bool accumulate(double* W, const double* CT, const CoupleEntry* e, int n, int rows, int nbas);
 bool accumulate(double* W, const double* CT, const BucketEntry* e, int n, int rows, int nbas);
 // Y[i*200 + j] = sum over b < nb of W[b*200 + i] * CT[b*200 + j], for i < rows and
-// j from i (rounded down) to cols, in ascending b.
+// j from i (rounded down to a multiple of 8) to cols (rounded up), in ascending b; rows
+// up to the next multiple of 4 are formed too.
 void half_product(const double* W, const double* CT, int rows, int cols, int nb, double* Y);
 
 }  // namespace zolk

@@ -1,6 +1,6 @@
-// Dense inner loops of the two half-transformations: rows of W built entry by entry, and
-// the product of W with the MO coefficients, register-blocked, each element summed over
-// the AO index in ascending order.
+// Dense inner loops of the two half-transformations: rows of W summed over a couple's
+// entries, and the product of W with the MO coefficients, both register-blocked, with the
+// sums of every element in the order of the plain loops.
 #include <algorithm>
 #include <cstring>
 
@@ -48,10 +48,6 @@ Isa machine_isa() {
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return Isa::v3;
     return Isa::base;
 }
-
-}  // namespace
-
-namespace {
 
 // Rows i0 .. i0+3 and columns j0 .. j0 + 2L - 1 of Y, in eight accumulators.
 template <class V, int L>
