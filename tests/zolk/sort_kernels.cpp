@@ -1,10 +1,12 @@
 // The dense loops of the half-transformations against the entry-by-entry loops they
 // replace (the same sums in the same order, so the same bits), and the half-transformed
 // values of one AO couple as they are filed.
+#include <array>
 #include <cstring>
 #include <random>
 
 #include "sort_fixture.h"
+#include "support/unfor_io.h"
 
 namespace sorttest {
 namespace {
@@ -106,6 +108,61 @@ TEST_F(SortDir, HalfTransformedValuesOfOneCouple) {
         } else {
             EXPECT_TRUE(got.empty()) << s;
         }
+    }
+}
+
+}  // namespace
+}  // namespace sorttest
+
+namespace sorttest {
+namespace {
+
+// The second half on hand-made half-transformed values of a two-function basis with
+// orbitals equal to the basis functions, so that (KL|IJ) is the value filed under (K, L):
+// a value of exactly the output threshold is written, zeros only under ALL, a couple
+// without values gives nothing, and (11|11) enters the energy once.
+TEST_F(SortDir, SecondHalfWritesAndSums) {
+    struct Case {
+        bool all;
+        std::vector<std::array<double, 5>> want;  // K, L, I, J, value
+    };
+    const Case cases[] = {
+        {false, {{1, 1, 1, 1, 0.5}, {1, 2, 2, 2, 1e-10}}},
+        {true, {{1, 1, 1, 1, 0.5}, {1, 1, 2, 2, 0.0}, {1, 2, 2, 2, 1e-10}, {2, 2, 2, 2, 0.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.all ? "ALL" : "default");
+        zolk::reset_run();
+        zolk::RUN.NBAS = 2;
+        zolk::RUN.NOCC = 1;
+        zolk::RUN.ALL = c.all;
+        zolk::RUN.THRE3 = c.all ? 0.0 : 1e-10;
+        zolk::RUN.CMO(1, 1) = zolk::RUN.CMO(2, 2) = 1.0;
+        zolk::OPENTMP("SRTIJ_", 1, 3);                // couples (1,1), (1,2), (2,2)
+        zolk::ADDTMP(1, 1, 0.25, 1, 1, 1, 1);          // (11|11) with its factor 1/2
+        zolk::ADDTMP(3, 1, 1e-10, 1, 2, 2, 2);         // (12|22)
+        zolk::CLOSETMP(4, 1, 3);
+        std::vector<std::array<double, 5>> got;
+        {
+            CoutCapture quiet;
+            zolk::SRTAS2("SRTIJ_");
+            support::WCLOS(1);
+            support::WOPEN(53, 2);
+            bool iend = false;
+            do {
+                support::WREAD(iend);
+                const auto& b = support::WBUF;
+                for (int n = 0; n < b.NINBUF; ++n)
+                    got.push_back({double(b.BIDX1[n]), double(b.BIDX2[n]), double(b.BIDX3[n]), double(b.BIDX4[n]),
+                                   b.BVAL[n]});
+            } while (!iend);
+            support::WCLOS(2);
+        }
+        EXPECT_EQ(got, c.want);
+        EXPECT_EQ(zolk::RUN.E2MO, 0.5);
+        EXPECT_EQ(zolk::RUN.NHALF, 2.0);
+        EXPECT_TRUE(fs::exists("SRTIJ_02.TMP")) << "the empty final file stays";
+        EXPECT_FALSE(fs::exists("SRTIJ_01.TMP"));
     }
 }
 
