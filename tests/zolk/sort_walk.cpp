@@ -228,3 +228,44 @@ TEST_F(SortDir, TransformationRefusesBeforeAnyBucketFile) {
 
 }  // namespace
 }  // namespace sorttest
+
+namespace sorttest {
+namespace {
+
+// Under OVOV without an occupied orbital there is no MO couple: nothing is filed, and
+// FILE53 is complete with no two-electron entry.
+TEST_F(SortDir, NoMoCoupleUnderOvov) {
+    zolk::reset_run();
+    zolk::RUN.NBAS = 2;
+    zolk::RUN.NOCC = 0;
+    zolk::RUN.OVOV = true;
+    zolk::RUN.CMO(1, 1) = zolk::RUN.CMO(2, 2) = 1.0;
+    zolk::RUN.HMO(1, 1) = -1.0;
+    {
+        CoutCapture quiet;
+        support::WOPEN(4, 1);
+        support::WADD(1, 1, 1, 1, 0.5);
+        support::WADD(1, 2, 2, 2, 0.25);
+        support::WCLOS(1);
+        zolk::TRANSBI();
+    }
+    EXPECT_EQ(zolk::RUN.E2MO, 0.0);
+    EXPECT_EQ(zolk::RUN.NHALF, 0.0);
+    std::vector<int> labels;
+    {
+        CoutCapture quiet;
+        support::WOPEN(53, 2);
+        bool iend = false;
+        do {
+            support::WREAD(iend);
+            for (int n = 0; n < support::WBUF.NINBUF; ++n)
+                labels.insert(labels.end(), {support::WBUF.BIDX1[n], support::WBUF.BIDX2[n], support::WBUF.BIDX3[n],
+                                             support::WBUF.BIDX4[n]});
+        } while (!iend);
+        support::WCLOS(2);
+    }
+    EXPECT_EQ(labels, (std::vector<int>{1, 1, 0, 0}));
+}
+
+}  // namespace
+}  // namespace sorttest
