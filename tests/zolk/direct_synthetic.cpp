@@ -55,6 +55,7 @@ struct PathCase {
     int n;
     bool in_core;
 };
+void PrintTo(const PathCase& c, std::ostream* os) { *os << (c.in_core ? "InCore" : "DirectAccess") << c.n; }
 
 class Boundary : public ::testing::TestWithParam<PathCase> {};
 

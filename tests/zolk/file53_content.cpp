@@ -11,6 +11,7 @@ struct Case {
     int nbas;
     bool in_core;  // in core the output threshold is inclusive, through DAFILE.TMP strict
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // The reference transformation of a molecule, made once.
 struct Reference {
@@ -68,7 +69,9 @@ void check_file53(const Case& k, const std::string& options, bool all, bool ovov
             continue;
         }
         ASSERT_TRUE(canonical(e) && e.i >= 1 && e.l <= n) << e.i << e.j << e.k << e.l;
-        if (ovov) ASSERT_TRUE(e.i <= nocc && e.k <= nocc) << e.i << " " << e.k;
+        if (ovov) {
+            ASSERT_TRUE(e.i <= nocc && e.k <= nocc) << e.i << " " << e.k;
+        }
         ASSERT_TRUE(one.empty()) << "a two-electron entry after the one-electron ones";
         // grouped by the first couple, the second running on from it, both in couple order
         const std::array<int, 4> here{e.i, e.j, e.k, e.l};

@@ -10,6 +10,7 @@ struct Golden {
     const char* options;
     bool without_fock = false;
 };
+void PrintTo(const Golden& g, std::ostream* os) { *os << g.name; }
 
 // Free-format reals at full precision (the diagonal of the MO core Hamiltonian, the
 // energy differences) follow every last bit of the route's files; their digits are

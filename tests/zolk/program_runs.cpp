@@ -42,7 +42,9 @@ TEST(ProgramRuns, WhatEachOptionWrites) {
         EXPECT_EQ(listing_value(run.out, "RECALCULATED ONE-ELECTRON ENERGY ") == 0.0, c.e1_zero) << c.options;
         EXPECT_EQ(has(run.out, " SIZE PARAMETERS"), has(c.options, "NOBIEL") ? false : true);
         EXPECT_EQ(has(run.out, " NO FOCK MATRIX FOUND . . . . "), c.without_fock);
-        if (c.without_fock) EXPECT_EQ(listing_value(run.out, "READ TOTAL ENERGY "), 0.0);
+        if (c.without_fock) {
+            EXPECT_EQ(listing_value(run.out, "READ TOTAL ENERGY "), 0.0);
+        }
         if (exists("FILE53")) {
             bool one_electron = false;
             for (const Entry& e : read_integral_file(53)) one_electron |= e.k == 0;
@@ -217,7 +219,9 @@ TEST(ProgramRuns, StopsAndForeignInput) {
         for (const char* f : {"ENUC", "FOCK.MO", "CORR.INPDAT", "OVERLAP.MO", "KINETIC.MO", "HAMILTO.MO",
                               "DAFILE.TMP", "MOTWO_FORMATTED"})
             EXPECT_FALSE(exists(f)) << c.name << " " << f;
-        if (has(c.name, "integral file")) EXPECT_FALSE(exists("FILE53")) << c.name;
+        if (has(c.name, "integral file")) {
+            EXPECT_FALSE(exists("FILE53")) << c.name;
+        }
     }
 }
 

@@ -66,6 +66,7 @@ struct Molecule {
     const char* depth;  // the AO sort's message
     const char* golden = nullptr;  // the listing of the sort, below tests/data
 };
+void PrintTo(const Molecule& m, std::ostream* os) { *os << m.input; }
 
 // The listing of the disk-sorted path from the segment table to its closing line, with
 // the CPU figures masked.

@@ -15,6 +15,7 @@ struct Depth {
     const char* message;
     std::vector<int> nperf;
 };
+void PrintTo(const Depth& d, std::ostream* os) { *os << "depth " << d.depth << ", " << d.n << " functions"; }
 
 class SortDepth : public SortDir, public ::testing::WithParamInterface<Depth> {};
 
