@@ -1,101 +1,47 @@
 #!/usr/bin/env bash
 # The suite's whole route on the larger reference molecules, in a temporary run directory:
-# the input generator, the two commands of the run script it writes (integral program,
-# then kiv_mol), the transformation, and the perturbation program with MP3, once with all
-# electrons correlated and once with the reference's frozen core.
+# the input generator and the run script it writes (integral program, then kiv_mol), the
+# transformation, and the perturbation program with MP3, once with all electrons correlated
+# and once with the reference's frozen core.
 # Prints, per molecule and program: wall and CPU seconds and the peak size of the run
-# directory while it ran (sampled every 0.1 s); then every energy beside the reference
-# value, and the MP3 step's CPU seconds as a multiple of the integral program's.
+# directory while it ran (sampled every 0.1 s; the run script's two programs as one step);
+# then every energy beside the reference value, and the MP3 step's CPU seconds as a
+# multiple of the integral program's.
 #
 # Usage: bash bench/route_bench.sh [build-dir] [molecule ...]
-#   build-dir  a configured and built suite (default: build); its bin/ goes on PATH
+#   build-dir  a configured and built suite (default: build)
 #   molecule   folders of tests/data (default: benzene_ccpvdz naphthalene_ccpvdz)
+# With BENCH_RUNS=dir the run directories are kept in dir and their integrals and SCF reused.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
-shift || true
-molecules=("$@")
-[ ${#molecules[@]} -gt 0 ] || molecules=(benzene_ccpvdz naphthalene_ccpvdz)
-bin=$build/bin
-for p in morvidel pirnel_mol kiv_mol zolk vastor; do
-  [ -x "$bin/$p" ] || { echo "no program $bin/$p: build the suite first" >&2; exit 1; }
-done
+. "$(dirname "$0")/lib.sh"
+bench_init "$@"
+bench_workdir route_bench
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/route_bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-
-# CPU seconds of a listing's " TOTAL CPUTIME:  h hrs  m mins and  s secs" line.
-cpu_total() { awk '/TOTAL CPUTIME:/ {print $3 * 3600 + $5 * 60 + $8}' "$1"; }
-# The cumulative CPU seconds of a checkpoint line with the given label.
-cpu_at() { awk -v l="$2" '$1 ~ /^T+$/ && $2 == l && $3 == "CPU" {print $4}' "$1"; }
-ref_value() { grep -o "\"$2\": *[-+0-9.eE]*" "$1" | head -n 1 | awk '{print $2}'; }
-# The value stored under key inside the object "set" of "mp3_groups".
-ref_group() {
-  awk -v set="\"$2\"" -v key="\"$3\"" '/"mp3_groups"/ {g = 1} g && index($0, set) {s = 1}
-    s && index($0, key) {gsub(/[",]/, ""); print $2; exit}' "$1"
-}
-# The last number on the first line of a listing that matches the pattern.
-value_of() { awk -v p="$2" '$0 ~ p {print $NF; exit}' "$1"; }
-
-# Runs one program (stdin from $3, default /dev/null) with its listing in $2, sampling the
-# size of the run directory; prints "wall peak" (seconds, bytes).
-run_measured() {
-  local prog=$1 listing=$2 input=${3:-/dev/null} start end peak=0 size pid
-  start=$(date +%s.%N)
-  "$bin/$prog" < "$input" > "$listing" 2> "$listing.err" &
-  pid=$!
-  while kill -0 "$pid" 2>/dev/null; do
-    size=$(du -sb . 2>/dev/null | awk '{print $1}') || size=0
-    [ "${size:-0}" -gt "$peak" ] && peak=$size
-    sleep 0.1
-  done
-  wait "$pid" || { echo "$prog ended with status $?; see $listing.err" >&2; return 1; }
-  end=$(date +%s.%N)
-  size=$(du -sb . | awk '{print $1}')
-  [ "$size" -gt "$peak" ] && peak=$size
-  awk -v a="$start" -v b="$end" -v p="$peak" 'BEGIN {printf "%.2f %d\n", b - a, p}'
-}
-
-row() {  # program, "wall peak", CPU seconds
-  read -r wall peak <<< "$2"
-  awk -v n="$1" -v w="$wall" -v p="$peak" -v c="$3" \
-    'BEGIN {printf "   %-18s %9.2f s wall %9.2f s CPU   peak disk %8.1f MB\n", n, w, c, p / 1e6}'
-}
-energy() {  # label, value, reference (none: not in reference.json)
-  awk -v l="$1" -v v="$2" -v w="$3" 'BEGIN {
-    if (w == "") printf "   %-26s %20.12f  (no reference value)\n", l, v
-    else printf "   %-26s %20.12f  reference %20.12f  difference %9.2e\n", l, v, w, v - w }'
+row() {  # name, listing measured, CPU seconds
+  measured "$2"
+  printf '   %-22s %9.2f s wall %9.2f s CPU   peak disk %8.1f MB\n' "$1" "$wall" "$3" "$(mb "$peak")"
 }
 
 for mol in "${molecules[@]}"; do
-  data=$root/tests/data/$mol
-  ref=$data/reference.json
-  run=$work/$mol
-  mkdir -p "$run"
-  cd "$run"
   echo "== $mol"
-  printf '*INP\nTESSO \n*END\n' > INPUT.MRV
-  row morvidel "$(run_measured morvidel morvidel.output "$data/molecule.inp")" "$(cpu_total morvidel.output)"
-  row pirnel_mol "$(run_measured pirnel_mol pirnel.output)" "$(cpu_total pirnel.output)"
-  row kiv_mol "$(run_measured kiv_mol kiv_mol.output)" "$(cpu_total kiv_mol.output)"
-  if ! grep -q "SCF CONVERGED" kiv_mol.output; then
-    echo "$mol: the SCF did not converge; see the listing:" >&2
-    tail -n 5 kiv_mol.output >&2
-    continue
-  fi
-  printf '*ZOL\n*END\n' > INPUT.ZOL
-  row zolk "$(run_measured zolk zolk.output)" "$(cpu_total zolk.output)"
-  printf '*VAS\nMP3   \n*END\n' > INPUT.VAS
-  row "vastor MP3" "$(run_measured vastor vastor.output)" "$(cpu_total vastor.output)"
-  nfroz=$(ref_value "$ref" n_frozen)
-  printf '*VAS\nMP3   \nFREEZE\n*END\n' > INPUT.VAS
-  echo "$nfroz" > frozen.in
-  row "vastor MP3 FREEZE" "$(run_measured vastor vastor_fc.output frozen.in)" "$(cpu_total vastor_fc.output)"
-
+  make_run "$mol" || continue
   pir=$(cpu_total pirnel.output)
-  mp3=$(awk -v a="$(cpu_at vastor.output PERT)" -v b="$(cpu_at vastor.output MP3)" 'BEGIN {print b - a}')
-  awk -v m="$mp3" -v p="$pir" \
-    'BEGIN {printf "   MP3 step %.2f s CPU = %.2f x the integral program\n", m, m / p}'
+  kiv=$(cpu_total kiv_mol.output)
+  row "pirnel_mol + kiv_mol" tesso.output "$(awk -v a="$pir" -v b="$kiv" 'BEGIN {print a + b}')"
+  printf '     %-20s %27.2f s CPU\n' pirnel_mol "$pir" kiv_mol "$kiv"
+  options ZOL
+  zolk_measured zolk.output
+  row zolk zolk.output "$(cpu_total zolk.output)"
+  options VAS "MP3   "
+  measure vastor.output "$bin/vastor"
+  row "vastor MP3" vastor.output "$(cpu_total vastor.output)"
+  options VAS "MP3   " FREEZE
+  ref_value "$ref" n_frozen > frozen.in
+  measure -i frozen.in vastor_fc.output "$bin/vastor"
+  row "vastor MP3 FREEZE" vastor_fc.output "$(cpu_total vastor_fc.output)"
+
+  mp3=$(secs "$(cpu_at vastor.output PERT)" "$(cpu_at vastor.output MP3)")
+  echo "   MP3 step $mp3 s CPU = $(ratio "$mp3" "$pir") x the integral program"
 
   energy "SCF total" "$(value_of kiv_mol.output '^ TOTAL ENERGY ')" "$(ref_value "$ref" rhf_total)"
   for set in all fc; do
@@ -113,6 +59,5 @@ for mol in "${molecules[@]}"; do
     energy "third order ($set)" "$e3" "$(ref_group "$ref" $set E3)"
     energy "MP3 ($set)" "$(awk -v a="$mp2" -v b="$e3" 'BEGIN {printf "%.12f", a + b}')" "$(ref_value "$ref" mp3_corr_$set)"
   done
-  cd "$work"
-  rm -rf "$run"
+  end_run
 done
