@@ -44,7 +44,7 @@ Sizes sizes() {
 // all passes).
 struct Counts {
     long long read = 0, rejected = 0;
-    int largest = 0;  // largest index of a kept entry
+    int largest = 0;  // largest index of an entry read, kept or not
 };
 
 [[noreturn]] void index_above_nbas(int i, int j, int k, int l) {
@@ -53,9 +53,10 @@ struct Counts {
                   " BASIS FUNCTIONS OF SYSTEM.TESSO; THE AO INTEGRAL FILE BELONGS TO ANOTHER BASIS");
 }
 
-// A genuine file holds (nn|nn) for every function n, so the largest index is NBAS.
+// A genuine file holds (nn|nn) for every function n, so the largest index is NBAS. Entries
+// below THRE1 count too: a high threshold may drop every integral over the last function.
 void check_basis_size(const Counts& c) {
-    if (c.read > c.rejected && c.largest < RUN.NBAS)
+    if (c.read > 0 && c.largest < RUN.NBAS)
         support::stop("FILE04: NO INTEGRAL OVER FUNCTIONS BEYOND " + std::to_string(c.largest) + " OF THE " +
                       std::to_string(RUN.NBAS) +
                       " BASIS FUNCTIONS OF SYSTEM.TESSO; THE AO INTEGRAL FILE BELONGS TO ANOTHER BASIS");
@@ -73,17 +74,16 @@ void use_record(Counts& c, Use&& use) {
     c.read += n;
     for (int e = 0; e < n; ++e) {
         const double x = b.BVAL[e];
+        int i = b.BIDX1[e], j = b.BIDX2[e], k = b.BIDX3[e], l = b.BIDX4[e];
+        c.largest = std::max({c.largest, i, j, k, l});
         if (std::fabs(x) < thre1) {
             ++c.rejected;
             continue;
         }
-        int i = b.BIDX1[e], j = b.BIDX2[e], k = b.BIDX3[e], l = b.BIDX4[e];
         double f;
         OCAN2(i, j, k, l, f);
-        const int top = std::max(j, l);
-        if (top > nbas) [[unlikely]]
+        if (std::max(j, l) > nbas) [[unlikely]]
             index_above_nbas(i, j, k, l);
-        c.largest = std::max(c.largest, top);
         use(i, j, k, l, x * f);
     }
 }
@@ -148,7 +148,7 @@ bool scan_record(int nbas, double thre1, int first, int ncoupl, Counts& c) {
         const int keep = SCAN.keep[e];
         kept += keep;
         SCAN.hit[e] &= keep;
-        const int t = keep ? SCAN.top[e] : 0;
+        const int t = SCAN.top[e];
         top = t > top ? t : top;
     }
     c.read += n;

@@ -147,6 +147,23 @@ TEST_P(Boundary, IndicesOutsideTheBasisStopBeforeFile53) {
     }
 }
 
+// A file of the right basis whose integrals over the last function all lie below THRE1
+// is not taken for a file of a smaller basis.
+TEST_P(Boundary, LastFunctionBelowThre1IsNoSmallerBasis) {
+    const PathCase c = GetParam();
+    RunDir dir("zolk-syn");
+    write_file04({{1, 1, 1, 1, 1.0}, {c.n, c.n, c.n, c.n, 1.0e-12}});
+    identity_run(c.n);
+    {
+        CoutCapture quiet;
+        TRANSDA();
+    }
+    const auto got = two_electron_entries();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got.begin()->first, (std::array<int, 4>{1, 1, 1, 1}));
+    EXPECT_EQ(got.begin()->second, 8.0);
+}
+
 // Under OVOV without an occupied MO there is no MO couple: only the end record is written.
 TEST_P(Boundary, OvovWithoutOccupiedOrbitals) {
     const PathCase c = GetParam();
