@@ -316,7 +316,7 @@ void direct_access_path(const Sizes& s) {
     write_free(std::cout, {" >>>> WROTE ", written, " RECORDS OF LENGTH", ncoupl});
     std::cout << '\n';
     support::CPUMSGF("TRF1");
-    write_free(std::cout, {" second transformation "});
+    std::cout << " second transformation \n";
 
     da.reopen();
     support::WOPEN(53, 1);
@@ -344,17 +344,17 @@ void direct_access_path(const Sizes& s) {
         if (m0 + cnt < s.ntrib) {
             const int ea = first_of[m0 + cnt - 1], eb = second_of[m0 + cnt - 1];
             std::cout << '\n';
-            write_free(std::cout, {" transforming and dumping the buffer: "});
+            std::cout << " transforming and dumping the buffer: \n";
             write_free(std::cout, {" indices start at a=", sa, " and b=", sb});
             write_free(std::cout, {" indices end at a=", ea, " and b=", eb});
             write_free(std::cout, {" H0 is full up to position ", p});
             transform_load(s, m0, cnt, first_of, second_of);
             write_free(std::cout, {" H0 has been transformed until position ", p});
-            write_free(std::cout, {" ... finished "});
+            std::cout << " ... finished \n";
         } else {
             da.remove();
             std::cout << '\n';
-            write_free(std::cout, {" deleting DA-File "});
+            std::cout << " deleting DA-File \n";
             std::cout << '\n';
             write_free(std::cout, {" last transformation: ", cnt, " triangles "});
             write_free(std::cout, {" indices start at a= ", sa, " and b= ", sb});
@@ -362,7 +362,7 @@ void direct_access_path(const Sizes& s) {
             write_free(std::cout, {" H0 is full up to position ", p});
             transform_load(s, m0, cnt, first_of, second_of);
             write_free(std::cout, {" H0 has been transformed until position ", p});
-            write_free(std::cout, {" ... finished "});
+            std::cout << " ... finished \n";
             std::cout << '\n';
             support::CPUMSGF("TRF2");
             break;
@@ -404,7 +404,7 @@ void TRFCOR() {
     const int ntria = s.ntria, ntrib = s.ntrib;
     double* H0 = RUN.H0;
     std::cout << "\n\n";
-    write_free(std::cout, {" DOING THE WHOLE TRANSFORMATION IN-CORE"});
+    std::cout << " DOING THE WHOLE TRANSFORMATION IN-CORE\n";
     std::cout << '\n';
     std::fill(H0, H0 + static_cast<long>(ntria) * ntria, 0.0);
 

@@ -360,8 +360,8 @@ void echo_options() {
                        : RUN.FREEZE ? " freezing occupied orbitals "
                                     : nullptr;
     if (what != nullptr) {
-        write_free(std::cout, {what});
-        write_free(std::cout, {" not yet operational, work harder "});
+        std::cout << what << '\n';
+        std::cout << " not yet operational, work harder \n";
         support::stop();
     }
 }

@@ -75,7 +75,7 @@ void SRTAS2(std::string_view FNAM) {
     const int NTRIB = RUN.OVOV ? NOCC * (NBAS - NOCC) + NOCC * (NOCC + 1) / 2 : NBAS * (NBAS + 1) / 2;
     const int NFIRST = RUN.OVOV ? NOCC : NBAS;
     write_free(std::cout, {});
-    write_free(std::cout, {" sorting of halftransformed integrals: "});
+    std::cout << " sorting of halftransformed integrals: \n";
     write_free(std::cout, {" we have ", NTRIB, " different indices "});
     if (NTRIB > 0) {
         const int ndeep = sort_levels(NTRIB);

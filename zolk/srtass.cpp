@@ -30,18 +30,18 @@ int sort_levels(int ntri) {
         }
     }
     if (ndeep == 0) {
-        write_free(std::cout, {" FIVE SUCCESSIVE DECOMPOSITIONS NOT SUFFICIENT "});
-        write_free(std::cout, {" ADD MORE LEVELS .... "});
+        std::cout << " FIVE SUCCESSIVE DECOMPOSITIONS NOT SUFFICIENT \n";
+        std::cout << " ADD MORE LEVELS .... \n";
         support::stop(" ADD MORE LEVELS ");
     }
-    write_free(std::cout, {TEXT[ndeep]});
+    std::cout << TEXT[ndeep] << '\n';
     write_free(std::cout, {});
     for (int L = 0; L <= ndeep; ++L)
         write_free(std::cout, {" level ", L, " we have ", NPERF[L], " indices on one file "});
     write_free(std::cout, {});
     std::cout.flush();
     if (ndeep == 5) {
-        write_free(std::cout, {" no implementation beyond NDEEP = 4 "});
+        std::cout << " no implementation beyond NDEEP = 4 \n";
         support::stop(" " + std::to_string(ntri) + " INDEX COUPLES NEED FIVE SORT LEVELS; AT MOST " +
                       std::to_string(MAXCPL4) + " COUPLES (FOUR LEVELS) CAN BE SORTED ");
     }
@@ -143,7 +143,7 @@ void SRTASS(std::string_view FNAM, std::string_view FOUT, int N) {
     }
     const int NTRI = N * (N + 1) / 2;
     write_free(std::cout, {});
-    write_free(std::cout, {" sorting of integrals: "});
+    std::cout << " sorting of integrals: \n";
     write_free(std::cout, {" we have ", NTRI, " different indices "});
     if (NTRI > 0) couple_walk(FNAM, N, N, sort_levels(NTRI), copy_couple);
     errno = 0;

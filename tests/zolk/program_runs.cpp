@@ -183,11 +183,10 @@ void copy_from(const std::string& molecule, const char* file) {
 TEST(ProgramRuns, StopsAndForeignInput) {
     const StopCase cases[] = {
         {"delete", [] {}, "DELETE\n",
-         free_line({" deleting virtual orbitals from the transformation "}) + "\n" +
-             free_line({" not yet operational, work harder "}) + "\n",
+         " deleting virtual orbitals from the transformation \n not yet operational, work harder \n",
          "", 0},
         {"freeze", [] {}, "FREEZE\n",
-         free_line({" freezing occupied orbitals "}) + "\n" + free_line({" not yet operational, work harder "}) + "\n",
+         " freezing occupied orbitals \n not yet operational, work harder \n",
          "", 0},
         {"system", [] { drop("SYSTEM.TESSO"); }, "", " NO FILE <SYSTEM.TESSO> FOUND ... \n", " PLEASE SUPPLY FILE! \n",
          0},

@@ -99,7 +99,7 @@ TEST_F(SortDir, LevelListing) {
     CoutCapture cap;
     EXPECT_EQ(zolk::sort_levels(20100), 4);
     EXPECT_EQ(cap.text(),
-              "  FOUR SUCCESSIVE DECOMPOSITIONS NECESSARY \n"
+              " FOUR SUCCESSIVE DECOMPOSITIONS NECESSARY \n"
               "\n"
               "  level            0  we have        20100  indices on one file \n"
               "  level            1  we have         1058  indices on one file \n"
