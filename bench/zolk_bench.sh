@@ -47,5 +47,6 @@ for mol in "${molecules[@]}"; do
     "two-electron $(value_of zolk.output 'TWO EL\\. :'), total $(value_of zolk.output 'TOTAL   :')"
   grep -E "CPU +[0-9]" zolk.output | awk '{printf "    %s %s\n", $2, $4}' | tr '\n' ' '
   echo
+  [ -z "$thre1" ] || rm -f FILE53  # not the default threshold's transformation
   end_run
 done

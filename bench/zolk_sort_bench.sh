@@ -41,5 +41,6 @@ for mol in "${molecules[@]}"; do
   "$bin/zolk" > zolk_tight.output 2> zolk.err < /dev/null || { echo "$mol: zolk failed:" >&2; cat zolk.err >&2; continue; }
   echo "   with THRE1 = THRE2 = 1.0E-14: $(grep -E "^ +TWO EL\." zolk_tight.output)"
   options ZOL
+  rm -f FILE53  # not the default thresholds' transformation
   end_run
 done
