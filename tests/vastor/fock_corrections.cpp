@@ -90,6 +90,7 @@ struct NonCanonical {
 struct Rotation {
     int first, last;  // orbitals rotated among themselves, 1-based
 };
+void PrintTo(const Rotation& r, std::ostream* os) { *os << "orbitals " << r.first << " to " << r.last; }
 
 class Rotated : public VastorTest, public ::testing::WithParamInterface<Rotation> {};
 
@@ -155,7 +156,11 @@ TEST_P(Rotated, OrbitalsRecoverTheCanonicalMP2) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Water, Rotated,
-                         ::testing::Values(Rotation{2, 5}, Rotation{6, 10}));
+                         ::testing::Values(Rotation{2, 5}, Rotation{6, 10}),
+                         [](const auto& info) {
+                             return "orbitals_" + std::to_string(info.param.first) + "_to_" +
+                                    std::to_string(info.param.last);
+                         });
 
 // The pair-by-pair form, each integral looked up in the list: every pair, its neighbours
 // in their order, the sums and their completion, then the class factors.

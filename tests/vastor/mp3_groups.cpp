@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "mp3_fixture.h"
+#include "param_names.h"
 #include "support/format.h"
 #include "support/stop.h"
 
@@ -23,6 +24,15 @@ struct Shape {
     int o, v, skip;
     unsigned seed;
 };
+std::string shape_name(const Shape& s) {
+    return std::to_string(s.o) + "_occupied_" + std::to_string(s.v) + "_virtual_" +
+           (s.skip ? "every_" + std::to_string(s.skip) + "th_integral_absent" : std::string("full_list"));
+}
+void PrintTo(const Shape& s, std::ostream* os) {
+    *os << s.o << " occupied, " << s.v << " virtual, "
+        << (s.skip ? "every " + std::to_string(s.skip) + "th integral absent" : std::string("full list")) << ", seed "
+        << s.seed;
+}
 
 class Mp3Shapes : public ::testing::TestWithParam<Shape> {};
 
@@ -52,7 +62,8 @@ TEST_P(Mp3Shapes, EachGroupEqualsThePlainLoops) {
 
 INSTANTIATE_TEST_SUITE_P(Molecules, Mp3Shapes,
                          ::testing::Values(Shape{3, 5, 7, 1u}, Shape{2, 7, 0, 2u}, Shape{4, 3, 5, 3u},
-                                           Shape{1, 4, 0, 4u}, Shape{5, 9, 11, 5u}));
+                                           Shape{1, 4, 0, 4u}, Shape{5, 9, 11, 5u}),
+                         [](const auto& info) { return shape_name(info.param); });
 
 // Entries outside the classes of their file or out of canonical order, as a hand-made
 // text integral file can give them, and a list entry with its pairs in reverse order (which
@@ -94,6 +105,8 @@ struct FileCase {
     bool drop_end;      // "VVVV" without its end record
     const char* error;  // text of the I/O diagnostic, "" when the run goes through
 };
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.what; }
 
 class Mp3Files : public ::testing::TestWithParam<FileCase> {};
 
@@ -146,10 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"two data records and a partial end record", 9000, TRUE_COUNT, 0, false, ""},
                       FileCase{"an end record only, count 0", 0, TRUE_COUNT, 0, false, ""},
                       FileCase{"end record counting 4096", 10, 4096, 0, false, "counts 4096"},
-                      FileCase{"end record counting -1", 10, -1, 0, false, "counts -1"},
+                      FileCase{"negative end record count -1", 10, -1, 0, false, "counts -1"},
                       FileCase{"file cut inside its end record", 10, TRUE_COUNT, 100, false, "cut short"},
                       FileCase{"data record without end record", 4096, TRUE_COUNT, 0, true, "end record"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) { return vastor_names::suffix(info.param.what); });
 
 // No occupied or no virtual orbital: every sum is zero and the files are still read and deleted.
 TEST(Mp3Files, EmptyClassesGiveZero) {

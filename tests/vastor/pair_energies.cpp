@@ -5,6 +5,7 @@
 #include <map>
 
 #include "pair_fixture.h"
+#include "param_names.h"
 
 namespace vastortest {
 namespace {
@@ -15,6 +16,9 @@ struct RouteCase {
     const char* molecule;
     bool frozen;
 };
+void PrintTo(const RouteCase& c, std::ostream* os) {
+    *os << c.molecule << (c.frozen ? ", frozen core" : ", all electrons");
+}
 
 class Route : public ::testing::TestWithParam<RouteCase> {};
 
@@ -37,7 +41,10 @@ TEST_P(Route, MP2AndEpsteinNesbetEqualTheReference) {
 
 INSTANTIATE_TEST_SUITE_P(Water, Route,
                          ::testing::Values(RouteCase{"water_sto3g", false}, RouteCase{"water_sto3g", true},
-                                           RouteCase{"water_ccpvdz", false}, RouteCase{"water_ccpvdz", true}));
+                                           RouteCase{"water_ccpvdz", false}, RouteCase{"water_ccpvdz", true}),
+                         [](const auto& info) {
+                             return std::string(info.param.molecule) + (info.param.frozen ? "_frozen_core" : "_all");
+                         });
 
 class Pairs : public VastorTest {};
 
@@ -195,11 +202,14 @@ TEST_F(Pairs, DenseTableLeavesOutWhatTheLookupCannotFind) {
 
 // Orbital energies that make a denominator vanish end the run naming the pair.
 struct ZeroCase {
+    const char* what;
     std::array<double, 4> energies;
     double f12;  // Fock element between the occupied orbitals
     const char* options;
     const char* listing;
 };
+
+void PrintTo(const ZeroCase& c, std::ostream* os) { *os << c.what; }
 
 class ZeroDenominator : public VastorTest, public ::testing::WithParamInterface<ZeroCase> {};
 
@@ -222,21 +232,22 @@ INSTANTIATE_TEST_SUITE_P(
     Pairs, ZeroDenominator,
     ::testing::Values(
         // e_2 = e_3: the pair 2,2 -> 3,3 has D = 0
-        ZeroCase{{-1.0, -0.5, -0.5, 0.5}, 0.01, "", "ZERO MP DENOMINATOR IN THE PAIR I, J -> A, B:            2           2           3           3\n"},
+        ZeroCase{"MP of 2,2 to 3,3", {-1.0, -0.5, -0.5, 0.5}, 0.01, "", "ZERO MP DENOMINATOR IN THE PAIR I, J -> A, B:            2           2           3           3\n"},
         // 1,1 -> 3,4 has D = -1.5; its neighbour replacing 1 by 2 has D = 0
-        ZeroCase{{-1.0, 0.5, -0.25, 0.0}, 0.01, "4TH F \n", "ZERO MP DENOMINATOR IN THE PAIR I, J -> A, B:            1           1           3           3\n"
+        ZeroCase{"MP of a neighbour of 1,1 to 3,3", {-1.0, 0.5, -0.25, 0.0}, 0.01, "4TH F \n", "ZERO MP DENOMINATOR IN THE PAIR I, J -> A, B:            1           1           3           3\n"
                  "  OF ITS NEIGHBOUR WHERE ORBITAL            1  IS REPLACED BY            2\n"},
         // 1,1 -> 3,3 has D = -1, its neighbour replacing 1 by 2 D_x = -0.25 = f^2/D
-        ZeroCase{{-1.0, -0.25, -0.5, 0.5}, 0.5, "4TH F \nBELKOR\n",
+        ZeroCase{"shifted of a neighbour of 1,1 to 3,3", {-1.0, -0.25, -0.5, 0.5}, 0.5, "4TH F \nBELKOR\n",
                  "ZERO SHIFTED DENOMINATOR IN THE PAIR I, J -> A, B:            1           1           3           3\n"
                  "  OF ITS NEIGHBOUR WHERE ORBITAL            1  IS REPLACED BY            2\n"},
         // pairs with b > a: 1,1 -> 3,4 has D = 0
-        ZeroCase{{-1.0, -0.5, -1.5, -0.5}, 0.01, "",
+        ZeroCase{"MP of 1,1 to 3,4", {-1.0, -0.5, -1.5, -0.5}, 0.01, "",
                  "ZERO MP DENOMINATOR IN THE PAIR I, J -> A, B:            1           1           3           4\n"},
         // 1,2 -> 3,4 has D = -0.5; its neighbour replacing 1 by 2 has D = 0
-        ZeroCase{{-1.0, -0.5, 0.25, -1.25}, 0.01, "VAS34 \n",
+        ZeroCase{"MP of a neighbour of 1,2 to 3,4", {-1.0, -0.5, 0.25, -1.25}, 0.01, "VAS34 \n",
                  "ZERO MP DENOMINATOR IN THE PAIR I, J -> A, B:            1           2           3           4\n"
-                 "  OF ITS NEIGHBOUR WHERE ORBITAL            1  IS REPLACED BY            2\n"}));
+                 "  OF ITS NEIGHBOUR WHERE ORBITAL            1  IS REPLACED BY            2\n"}),
+    [](const auto& info) { return vastor_names::suffix(info.param.what); });
 
 }  // namespace
 }  // namespace vastortest

@@ -1,6 +1,7 @@
 // The printed pair energies: result blocks with their cut and padded labels and the
 // summary table with its running totals, for each set of row options.
 #include "pair_fixture.h"
+#include "param_names.h"
 
 namespace vastortest {
 namespace {
@@ -47,6 +48,12 @@ struct RowCase {
     std::vector<std::string> rows;
 };
 
+void PrintTo(const RowCase& c, std::ostream* os) {
+    std::string keys = c.options;
+    for (size_t p = keys.find('\n'); p != std::string::npos; p = keys.find('\n', p)) keys.replace(p, 1, "|");
+    *os << "options |" << keys;
+}
+
 class Rows : public VastorTest, public ::testing::WithParamInterface<RowCase> {};
 
 TEST_P(Rows, PrintedForTheOptionsGiven) {
@@ -73,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"INF F \n", {" MP2    ", " MP2/G  ", "", " EN2    ", "", " EN2S   ", ""}},
         RowCase{"INF F \n3RD F \n", {" MP2    ", " MP2/L3 ", " MP2/G  ", " MP2/G3 ", "", " EN2    ", "", " EN2S   ", ""}},
         RowCase{"VAS34 \n",
-                {" MP2    ", "", " EN2    ", " EN2/F3 ", " EN2/P4 ", "", " EN2S   ", " EN2S/F3", " EN2S/P4", ""}}));
+                {" MP2    ", "", " EN2    ", " EN2/F3 ", " EN2/P4 ", "", " EN2S   ", " EN2S/F3", " EN2S/P4", ""}}),
+    [](const auto& info) { return *info.param.options ? vastor_names::suffix(info.param.options) : std::string("no_options"); });
 
 // The numbers of a table row: its value and the running total.
 std::pair<double, double> row_values(const std::string& part, const std::string& label) {
