@@ -53,14 +53,7 @@ struct Counts {
                   " BASIS FUNCTIONS OF SYSTEM.TESSO; THE AO INTEGRAL FILE BELONGS TO ANOTHER BASIS");
 }
 
-// A genuine file holds (nn|nn) for every function n, so the largest index is NBAS. Entries
-// below THRE1 count too: a high threshold may drop every integral over the last function.
-void check_basis_size(const Counts& c) {
-    if (c.read > 0 && c.largest < RUN.NBAS)
-        support::stop("FILE04: NO INTEGRAL OVER FUNCTIONS BEYOND " + std::to_string(c.largest) + " OF THE " +
-                      std::to_string(RUN.NBAS) +
-                      " BASIS FUNCTIONS OF SYSTEM.TESSO; THE AO INTEGRAL FILE BELONGS TO ANOTHER BASIS");
-}
+void check_basis_size(const Counts& c) { check_file04_basis(c.read, c.largest); }
 
 // The entries of the record just read: every entry counts as read, one below THRE1 as
 // rejected, and every other goes to use(I, J, K, L, V) with canonical indices and the
@@ -397,6 +390,15 @@ void read_triangles(DaFile& da, const DaLayout& s, int m0, int cnt) {
                           RUN.H0 + static_cast<long long>(t0 + t) * s.ntria + static_cast<long long>(k) * ncoupl);
         }
     }
+}
+
+// A genuine file holds (nn|nn) for every function n, so the largest index is NBAS. Entries
+// below THRE1 count too: a high threshold may drop every integral over the last function.
+void check_file04_basis(long long read, int largest) {
+    if (read > 0 && largest < RUN.NBAS)
+        support::stop("FILE04: NO INTEGRAL OVER FUNCTIONS BEYOND " + std::to_string(largest) + " OF THE " +
+                      std::to_string(RUN.NBAS) +
+                      " BASIS FUNCTIONS OF SYSTEM.TESSO; THE AO INTEGRAL FILE BELONGS TO ANOTHER BASIS");
 }
 
 void TRFCOR() {

@@ -229,17 +229,19 @@ void TRANSBI() {
     const support::WBufBlock& B = support::WBUF;
     const double thre1 = RUN.THRE1;
     bool iend = false;
+    int largest = 0;  // largest index read, for the basis-size check
     do {
         support::WREAD(iend);
         const int n = B.NINBUF;
         long long rejected = 0;
         for (int m = 0; m < n; ++m) {
             const double X = B.BVAL[m];
+            int I = B.BIDX1[m], J = B.BIDX2[m], K = B.BIDX3[m], L = B.BIDX4[m];
+            largest = std::max({largest, I, J, K, L});
             if (std::abs(X) < thre1) {
                 ++rejected;
                 continue;
             }
-            int I = B.BIDX1[m], J = B.BIDX2[m], K = B.BIDX3[m], L = B.BIDX4[m];
             if (I > NBAS || J > NBAS || K > NBAS || L > NBAS) [[unlikely]] {
                 write_free(std::cout, {" AO INTEGRAL WITH INDICES ", I, J, K, L, " BEYOND NBAS =", NBAS});
                 support::stop(" FILE04 DOES NOT BELONG TO THIS SYSTEM FILE ");
@@ -268,6 +270,7 @@ void TRANSBI() {
     write_free(std::cout, {});
 
     CLOSETMP(4, 1, NFIL1);
+    check_file04_basis(static_cast<long long>(nread), largest);
     write_free(std::cout, {});
     write_free(std::cout, {" FIRST LECTURE OF BIELECTRONIC INTEGRALS COMPLETE "});
     write_free(std::cout, {});

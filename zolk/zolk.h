@@ -86,6 +86,9 @@ void read_ao_records(support::TextReader& in, Matrix& A, int N);
 void TRANSDA();
 void TRFCOR();
 void TRANSBI();
+// Stops when the largest index among the entries read from FILE04 (kept or not) lies
+// below NBAS: the file belongs to a smaller basis.
+void check_file04_basis(long long read, int largest);
 
 // text dumps of FILE53 and the MO Fock matrix
 void READ53(int IUNIT);

@@ -250,16 +250,20 @@ TEST(ProgramRuns, OptionEcho) {
     }
 }
 
-// An integral file of a smaller basis is refused by the run of the larger one.
+// An integral file of a smaller basis is refused by the run of the larger one, on the
+// direct and on the disk-sorted path.
 TEST(ProgramRuns, SmallerIntegralFileIsRefused) {
-    RunDir dir("zolk-stops");
-    copy_inputs(water62());
-    copy_from(water_ccpvdz(), "FILE04");
-    const ProgramRun run = run_zolk("DIRECT\n");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(has(run.err, "FILE04: NO INTEGRAL OVER FUNCTIONS BEYOND 24 OF THE 62 BASIS FUNCTIONS")) << run.err;
-    EXPECT_FALSE(exists("FILE53"));
-    EXPECT_FALSE(exists("DAFILE.TMP"));
+    for (const char* options : {"DIRECT\n", ""}) {
+        RunDir dir("zolk-stops");
+        copy_inputs(water62());
+        copy_from(water_ccpvdz(), "FILE04");
+        const ProgramRun run = run_zolk(options);
+        EXPECT_EQ(run.status, 0) << options;
+        EXPECT_TRUE(has(run.err, "FILE04: NO INTEGRAL OVER FUNCTIONS BEYOND 24 OF THE 62 BASIS FUNCTIONS"))
+            << options << run.err;
+        EXPECT_FALSE(exists("FILE53")) << options;
+        EXPECT_FALSE(exists("DAFILE.TMP")) << options;
+    }
 }
 
 }  // namespace
