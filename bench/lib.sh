@@ -124,7 +124,7 @@ ref_group() {
 }
 # a / b with two decimals; b - a as seconds.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
-secs() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", b - a}'; }
+secs() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", b - a}'; }
 mb() { awk -v a="$1" 'BEGIN {printf "%.1f", a / 1e6}'; }
 
 # energy label value reference: one energy beside its reference value (empty: none).
