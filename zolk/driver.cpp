@@ -185,13 +185,18 @@ void read_overlap() {
     line(" reading OVERLAP ");
     support::TextReader in;
     if (!in.open("OVERLAP")) missing_file("OVERLAP");
-    read_ao_records(in, RUN.SMAT, RUN.NBAS);
+    support::read_matrix_file(in, RUN.NBAS, RUN.SMAT);
     in.close();
 }
 
 void normalise_orbitals() {
     TRANSF(RUN.SMAT, RUN.CMO, RUN.NBAS);
     for (int i = 1; i <= RUN.NBAS; ++i) {
+        // an orbital without a positive finite norm: the overlap and the orbitals do not
+        // belong together
+        if (!(RUN.SMAT(i, i) > 0.0) || !std::isfinite(RUN.SMAT(i, i)))
+            support::io_error("VECTOR and OVERLAP: MO " + std::to_string(i) + " has the squared norm " +
+                              support::free_line({RUN.SMAT(i, i)}) + "; it cannot be normalised");
         const double x = 1.0 / std::sqrt(RUN.SMAT(i, i));
         for (int k = 1; k <= RUN.NBAS; ++k) RUN.CMO(k, i) = x * RUN.CMO(k, i);
     }
@@ -263,9 +268,6 @@ void one_electron_step() {
     support::CPUMSGF("ONE ");
 }
 
-// Set once this run has begun its own FILE53.
-bool writing_file53 = false;
-
 // Maxima of the statistics rows.
 struct Maxima {
     double ao = 0.0, aotmp = 0.0, half = 0.0, mo = 0.0;
@@ -288,9 +290,6 @@ Maxima two_electron_step() {
     write_free(std::cout, {" FROM THESE WE ARRIVE AT ", x.aotmp, " INTERMEDIATE AO INTEGRALS"});
     write_free(std::cout, {" WE MIGHT HAVE ", x.half, " HALFTRANSFORMED INTEGRALS"});
     write_free(std::cout, {" WE MIGHT HAVE ", x.mo, " MO INTEGRALS"});
-    // An MO integral file of an earlier run must not outlive a run that fails here.
-    support::remove_files({"FILE53"});
-    writing_file53 = true;
     if (RUN.DIRECT)
         TRANSDA();
     else
@@ -314,6 +313,12 @@ void statistics(const Maxima& x) {
 void energy_check() {
     std::cout << '\n';
     const double etot = RUN.E1MO + RUN.E2MO + RUN.E0;
+    // values beyond range in an input file end here at the latest, before the run counts
+    // as complete
+    if (!std::isfinite(etot))
+        support::io_error("the recalculated energies are not finite numbers (one-electron " +
+                          support::free_line({RUN.E1MO}) + ", two-electron " + support::free_line({RUN.E2MO}) +
+                          "): an input file holds values beyond range");
     write_format(std::cout,
                  "(/,' RECALCULATED TOTAL ENERGY        ',F20.12,/,' RECALCULATED ONE-ELECTRON ENERGY ',F20.12,/,"
                  "' RECALCULATED TWO-ELECTRON ENERGY ',F20.12,/,'                NUCLEAR REPULSION ',F20.12,/,/,"
@@ -368,17 +373,33 @@ void echo_options() {
 
 void run_transformation();
 
+// The result files of this run under the options in force (as far as they have been
+// read to the end): ENUC and FOCK.MO, the .MO files under MONO, CORR.INPDAT and FILE53 under BIEL,
+// MOTWO_FORMATTED under OUTFOR.
+// Every file when the options have not been read to the end.
+bool options_read = false;
+
+std::vector<std::string> result_files() {
+    std::vector<std::string> files = {"ENUC", "FOCK.MO"};
+    if (!options_read) files.insert(files.end(), {"MOTWO_FORMATTED", "CORR.INPDAT", "FILE53"});
+    if (RUN.MONO || !options_read) files.insert(files.end(), {"OVERLAP.MO", "KINETIC.MO", "HAMILTO.MO"});
+    if (options_read && RUN.BIEL) files.insert(files.end(), {"CORR.INPDAT", "FILE53"});
+    if (options_read && RUN.OUTFOR) files.push_back("MOTWO_FORMATTED");
+    return files;
+}
+
 }  // namespace
 
-// A run that does not complete (a stop, an I/O failure) takes back every file it wrote,
-// FILE53 included, so that no part of a failed run is left for the perturbation program.
+// A run that does not complete (a stop, an I/O failure) leaves none of the files it was
+// to write: neither those it wrote nor those of an earlier run, which the perturbation
+// program would otherwise take for this run's.
 void MAIN() {
-    writing_file53 = false;
+    options_read = false;
     try {
         run_transformation();
     } catch (...) {
         support::remove_written_result_files();
-        if (writing_file53) std::remove("FILE53");
+        for (const auto& f : result_files()) std::remove(f.c_str());
         throw;
     }
 }
@@ -397,6 +418,9 @@ void run_transformation() {
     write_free(std::cout, {"       direct algorithm 10/2003 "});
     std::cout << '\n';
     RDINP();
+    options_read = true;
+    // Files of an earlier run would not belong to this run's orbitals.
+    support::remove_files(result_files());
     echo_options();
 
     read_system();

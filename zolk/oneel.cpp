@@ -13,18 +13,6 @@
 
 namespace zolk {
 
-void read_ao_records(support::TextReader& in, Matrix& A, int N) {
-    int i = 0, j = 0;
-    double x = 0.0;
-    while (support::read_matline(in, i, j, x)) {
-        if (i < 1 || j < 1 || i > N || j > N)
-            in.fail("element (" + std::to_string(i) + "," + std::to_string(j) + ") outside the " +
-                    std::to_string(N) + " basis functions of SYSTEM.TESSO");
-        A(i, j) = x;
-        A(j, i) = x;
-    }
-}
-
 void AOTOMO(std::string_view NAME, const Matrix& X, Matrix& A, int N) {
     for (int i = 1; i <= N; ++i)
         for (int j = 1; j <= N; ++j) A(i, j) = 0.0;
@@ -34,7 +22,7 @@ void AOTOMO(std::string_view NAME, const Matrix& X, Matrix& A, int N) {
         support::write_free(std::cout, {" FILE <", name, "> not found "});
         support::stop(" FILE missing ");
     }
-    read_ao_records(in, A, N);
+    support::read_matrix_file(in, N, A);
     in.close();
 
     TRANSF(A, X, N);

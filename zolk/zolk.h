@@ -7,10 +7,6 @@
 #include "support/param.h"
 #include "zolk/index.h"
 
-namespace support {
-class TextReader;
-}
-
 namespace zolk {
 
 using support::Matrix;
@@ -78,9 +74,6 @@ void TRANS(Matrix& A, const Matrix& X, int NMO, int NAO);
 void AOTOMO(std::string_view NAME, const Matrix& X, Matrix& A, int N);
 void PFUNC(const Matrix& A, int NCOL, int NROW);
 int IPOS(int I, int J, int K, int L, int N);
-// Records I, J, X of a one-electron matrix file into A (both triangles) until the first
-// record that cannot be read; an index outside 1..N is a file of another basis (IoError).
-void read_ao_records(support::TextReader& in, Matrix& A, int N);
 
 // two-electron paths: direct (in core or through DAFILE.TMP) and disk-sorted
 void TRANSDA();

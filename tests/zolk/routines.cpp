@@ -112,9 +112,12 @@ TEST(Aotomo, ThresholdStrictAndOwnStartFromZero) {
     static Matrix X, A;
     X.clear();
     for (int i = 1; i <= 3; ++i) X(i, i) = 1.0;
-    write_text("KINETIC", matline(2, 2, 5.0) + matline(2, 1, 1.0e-10) + matline(3, 1, 2.0e-10));
-    write_text("HAMILTO", matline(1, 1, -1.0));
-    write_text("OVERLAP", "");
+    // every diagonal element on file, as the integral program writes it
+    const std::string zero_diagonal = matline(1, 1, 0.0) + matline(2, 2, 0.0) + matline(3, 3, 0.0);
+    write_text("KINETIC", matline(2, 2, 5.0) + matline(2, 1, 1.0e-10) + matline(3, 1, 2.0e-10) +
+                              matline(1, 1, 0.0) + matline(3, 3, 0.0));
+    write_text("HAMILTO", matline(1, 1, -1.0) + matline(2, 2, 0.0) + matline(3, 3, 0.0));
+    write_text("OVERLAP", zero_diagonal);
     CoutCapture out;
     AOTOMO("KINETIC", X, A, 3);
     EXPECT_EQ(read_file("KINETIC.MO"), support::format("(2I6,F20.12)", {1, 3, 2.0e-10}) +

@@ -1,0 +1,112 @@
+// Runs on damaged input or in a directory holding an earlier run: a clear reason, and no
+// result file (of this run or of the earlier one) left for the perturbation program.
+#include <fstream>
+#include <functional>
+
+#include "zolk_fixture.h"
+
+namespace zolktest {
+namespace {
+
+bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+const char* const RESULTS[] = {"ENUC",       "FOCK.MO",    "CORR.INPDAT", "FILE53",
+                               "OVERLAP.MO", "KINETIC.MO", "HAMILTO.MO",  "MOTWO_FORMATTED"};
+
+// The first n lines of a file (n < 0: all but the last -n).
+void keep_lines(const char* file, int n) {
+    std::vector<std::string> lines;
+    std::istringstream in(read_file(file));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    const size_t keep = n >= 0 ? size_t(n) : lines.size() - size_t(-n);
+    std::string s;
+    for (size_t i = 0; i < keep && i < lines.size(); ++i) s += lines[i] + "\n";
+    write_text(file, s);
+}
+void cut_bytes(const char* file, size_t n) {
+    const std::string s = read_file(file);
+    write_text(file, s.substr(0, s.size() - n));
+}
+// The value of the first record replaced.
+void first_value(const char* file, const std::string& value) {
+    std::string s = read_file(file);
+    const size_t eol = s.find('\n');
+    const size_t last = s.find_last_of(' ', eol - 1);
+    write_text(file, s.substr(0, last + 1) + value + s.substr(eol));
+}
+void from_sto3g(const char* file) {
+    fs::copy_file(RouteInputs::of(data("water_sto3g/molecule.inp")) / file, file,
+                  fs::copy_options::overwrite_existing);
+}
+
+struct Case {
+    const char* name;
+    std::function<void()> damage;
+    const char* options;
+    int status;
+    const char* err;                 // a piece of standard error
+    std::vector<const char*> kept;   // results of the earlier run that this run does not write
+};
+
+// Every case starts from a complete run with every result file written; the rerun fails
+// and leaves none of the files it was to write.
+TEST(DamagedInput, FailedRerunLeavesNoResultFile) {
+    const Case cases[] = {
+        {"unknown keyword", [] {}, "BOGUS \n", 0, " CHOOSE CORRECT OPTION ", {}},
+        {"unknown keyword before NOBIEL", [] {}, "BOGUS \nNOBIEL\n", 0, " CHOOSE CORRECT OPTION ", {}},
+        {"malformed threshold", [] {}, "THRESH\nabc\n", 2, "INPUT.ZOL", {}},
+        {"DELETE", [] {}, "DELETE\n", 0, "", {}},
+        {"no VECTOR", [] { fs::remove("VECTOR"); }, "", 0, " PLEASE SUPPLY FILE! ", {}},
+        {"VECTOR cut short", [] { keep_lines("VECTOR", -3); }, "", 2, "VECTOR", {}},
+        {"no KINETIC under NOBIEL", [] { fs::remove("KINETIC"); }, "NOBIEL\n", 0, " FILE missing ",
+         {"CORR.INPDAT", "FILE53"}},
+        {"FILE04 cut short", [] { cut_bytes("FILE04", 100); }, "", 0, "STOP IN WREAD", {}},
+    };
+    for (const Case& c : cases) {
+        for (const char* path : {"DIRECT\n", ""}) {
+            RunDir dir("zolk-damaged");
+            copy_inputs(water_ccpvdz());
+            ASSERT_EQ(run_zolk("DIRECT\nOUTFOR\n").status, 0);
+            for (const char* f : RESULTS) ASSERT_TRUE(exists(f)) << f;
+            c.damage();
+            const ProgramRun run = run_zolk(std::string(path) + "OUTFOR\n" + c.options);
+            EXPECT_EQ(run.status, c.status) << c.name << path << run.err;
+            EXPECT_TRUE(has(run.err, c.err)) << c.name << path << run.err;
+            for (const char* f : RESULTS) {
+                const bool kept = std::find(c.kept.begin(), c.kept.end(), std::string_view(f)) != c.kept.end();
+                EXPECT_EQ(exists(f), kept) << c.name << " " << path << f;
+            }
+        }
+    }
+}
+
+// Damaged one-electron matrix files are refused naming the file, never read as zeros.
+TEST(DamagedInput, MatrixFilesAndOrbitals) {
+    struct MatrixCase {
+        const char* file;
+        std::function<void(const char*)> damage;
+        const char* err;
+    };
+    const MatrixCase cases[] = {
+        {"OVERLAP", [](const char* f) { write_text(f, ""); }, "OVERLAP: the file holds no matrix element"},
+        {"KINETIC", [](const char* f) { keep_lines(f, 60); }, "KINETIC holds no diagonal element"},
+        {"HAMILTO", [](const char* f) { keep_lines(f, -1); }, "HAMILTO holds no diagonal element for function 24"},
+        {"HAMILTO", [](const char* f) { cut_bytes(f, 24); }, "HAMILTO, line"},
+        {"OVERLAP", [](const char* f) { first_value(f, "NaN"); }, "OVERLAP, line 1: "},
+        {"KINETIC", [](const char* f) { from_sto3g(f); }, "KINETIC holds no diagonal element for function 8"},
+        {"OVERLAP", [](const char* f) { first_value(f, "-1.0"); }, "MO 1 has the squared norm"},
+        {"HAMILTO", [](const char* f) { first_value(f, "1.0E+308"); }, "not finite numbers"},
+    };
+    for (const MatrixCase& c : cases) {
+        RunDir dir("zolk-damaged");
+        copy_inputs(water_ccpvdz());
+        c.damage(c.file);
+        const ProgramRun run = run_zolk("DIRECT\n");
+        EXPECT_EQ(run.status, 2) << c.file << c.err;
+        EXPECT_TRUE(has(run.err, c.err)) << c.file << run.err;
+        for (const char* f : RESULTS) EXPECT_FALSE(exists(f)) << c.file << c.err << f;
+    }
+}
+
+}  // namespace
+}  // namespace zolktest
