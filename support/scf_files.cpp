@@ -77,6 +77,11 @@ void read_fock(TextReader& in, int nbas, Matrix& f, double e[4]) {
     in.read(e[0], e[1], e[2], e[3]);
     for (int k = 0; k < 4; ++k)
         if (!std::isfinite(e[k])) in.fail("the energies are not finite numbers");
+    // the energies end the file: values after them are a matrix of more functions
+    for (std::string rest; in.getline(rest);)
+        if (rest.find_first_not_of(" \t,\r") != std::string::npos)
+            in.fail("values after the four energies: a Fock matrix of more than NBAS = " + std::to_string(nbas) +
+                    " functions, or a damaged file");
 }
 
 void write_fock(std::ostream& out, int nbas, const Matrix& f, const double e[4]) {

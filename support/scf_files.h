@@ -11,8 +11,8 @@
 // total energy, the nuclear repulsion, the one- and the two-electron energy.
 //
 // Neither file carries NBAS in a form the readers trust: both are read with the NBAS of
-// the system file. A short, malformed or non-finite entry ends in IoError naming the
-// file and the line.
+// the system file. A short, malformed or non-finite entry, and values after the energies
+// of "FOCK", end in IoError naming the file and the line.
 #include <ostream>
 #include <string>
 

@@ -244,6 +244,9 @@ TEST(ScfFiles, VectorAndFockWrittenAndReadBack) {
         {vec, n + 1, false, "VECTOR, line"},
         {fo.str().substr(0, fo.str().rfind('\n', fo.str().size() - 2) + 1), n, true, "FOCK, line 12: end of file"},
         {"5\n1 2 3\n", n, true, "FOCK, line 3: end of file"},
+        {fo.str(), n - 1, true, "FOCK, line 11: values after the four energies"},
+        {fo.str() + "\n  0.5\n", n, true, "FOCK, line 14: values after the four energies"},
+        {fo.str() + "\n  \n", n, true, nullptr},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
@@ -256,7 +259,10 @@ TEST(ScfFiles, VectorAndFockWrittenAndReadBack) {
             else
                 read_vector(br, k.nbas, back, l1, l2);
         });
-        EXPECT_NE(err.find(k.message), std::string::npos) << err;
+        if (k.message == nullptr)
+            EXPECT_EQ(err, "(no error)");
+        else
+            EXPECT_NE(err.find(k.message), std::string::npos) << err;
     }
 }
 
