@@ -1,5 +1,7 @@
 // The perturbation program: system file, options, orbitals, MO Fock matrix and the
 // sequence of the run.
+#include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -82,7 +84,28 @@ void PRTMAT(const Matrix& A, int N) {
     }
 }
 
+namespace {
+
+void run_vastor();
+
+}  // namespace
+
+// A run that fails leaves none of its MP3 scratch files behind.
 void VASTOR() {
+    try {
+        run_vastor();
+    } catch (...) {
+        for (int f = 0; f < 3; ++f) {
+            (void)SCR.FILE[f].close();
+            std::remove(MP3NAME[f]);
+        }
+        throw;
+    }
+}
+
+namespace {
+
+void run_vastor() {
     support::BANNER();
     std::cout << '\n';
     write_free(std::cout, {" V A S T O R -  single molecule"});
@@ -175,6 +198,12 @@ void VASTOR() {
     write_free(std::cout, {"        E0 E1 E2 ", RUN.E0, RUN.E1, RUN.E2});
 
     TRAFOK(RUN.FMO, RUN.CMO);
+    // values beyond range in FOCK or VECTOR would make every denominator meaningless
+    for (int j = 1; j <= NBAS; ++j)
+        for (int i = 1; i <= NBAS; ++i)
+            if (!std::isfinite(RUN.FMO(i, j)))
+                support::io_error("FOCK and VECTOR: the MO Fock matrix element (" + std::to_string(i) + "," +
+                                  std::to_string(j) + ") is not a finite number; the files hold values beyond range");
     std::cout << '\n';
     std::cout << " TRANSFORMED FOCK MATRIX:\n";
     std::cout << '\n';
@@ -202,5 +231,7 @@ void VASTOR() {
     support::TIMING(4);
     support::STAMP("VASTOR  ", 2);
 }
+
+}  // namespace
 
 }  // namespace vastor

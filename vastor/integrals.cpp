@@ -1,5 +1,6 @@
 // MO-integral input: FILE53 (integral file or its text form) classified into the
 // Coulomb and exchange matrices, the (ov|ov) list and the MP3 scratch files.
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -22,6 +23,23 @@ namespace {
 [[noreturn]] void index_out_of_range(int I, int J, int K, int L) {
     write_free(std::cout, {" FILE53 HOLDS THE INTEGRAL ", I, J, K, L, " OUTSIDE THE ", RUN.NBAS,
                            " ORBITALS OF THIS RUN"});
+    support::stop(" FILE53 DOES NOT BELONG TO THESE ORBITALS ");
+}
+
+// Largest orbital index of the entries read; every orbital of a file written for these
+// orbitals has its own integrals, so a smaller largest index is a file of fewer orbitals.
+int largest_index = 0;
+
+int largest_of(const std::int32_t* a, int n) {
+    int m = 0;
+    for (int k = 0; k < n; ++k) m = a[k] > m ? a[k] : m;
+    return m;
+}
+
+void check_largest_index() {
+    if (SCR.NREAD == 0 || largest_index >= RUN.NBAS) return;
+    write_free(std::cout, {" FILE53 HOLDS NO INTEGRAL OVER ORBITALS ", largest_index + 1, " TO ", RUN.NBAS,
+                           ": IT WAS WRITTEN FOR FEWER ORBITALS THAN THIS RUN HAS"});
     support::stop(" FILE53 DOES NOT BELONG TO THESE ORBITALS ");
 }
 
@@ -145,6 +163,7 @@ void read_text_file() {
             support::io_error("FILE53, line " + std::to_string(file.line_number()) +
                               ": not four indices and a value: \"" + line + "\"");
         ++SCR.NREAD;
+        largest_index = std::max({largest_index, I, J, K, L});
         classify(I, J, K, L, V);
     }
     if (file.read_error()) support::io_error("FILE53: the file cannot be read");
@@ -172,6 +191,7 @@ void RD2INT(int IUNIT) {
     SCR.NOOOO = SCR.NOOVV = SCR.NVVVV = 0;
     for (int f = 0; f < 3; ++f) SCR.NFILL[f] = 0;
     SCR.NCOUOV = 0;
+    largest_index = 0;
 
     if (OPT.MP3) {
         for (int f = 0; f < 3; ++f) {
@@ -191,6 +211,8 @@ void RD2INT(int IUNIT) {
         do {
             support::WREAD(IEND);
             SCR.NREAD += b.NINBUF;
+            largest_index = std::max({largest_index, largest_of(b.BIDX1, b.NINBUF), largest_of(b.BIDX2, b.NINBUF),
+                                      largest_of(b.BIDX3, b.NINBUF), largest_of(b.BIDX4, b.NINBUF)});
             for (int n = 0; n < b.NINBUF; ++n) {
                 int I = b.BIDX1[n], J = b.BIDX2[n], K = b.BIDX3[n], L = b.BIDX4[n];
                 double V = b.BVAL[n];
@@ -204,6 +226,7 @@ void RD2INT(int IUNIT) {
 
     if (OPT.MP3)
         for (int f = 0; f < 3; ++f) close_mp3(f);
+    check_largest_index();
 
     const int NFROZ = RUN.NFROZ;
     if (OPT.FREEZE && NFROZ != 0) {

@@ -75,6 +75,8 @@ void RDOPT() {
         } else if (key == "THRESH") {
             int n = 0;
             file.values().read(n);
+            // a threshold above one hartree would drop every integral
+            if (n < 0) file.values().fail("THRESH " + std::to_string(n) + ": the threshold 10**(-n) needs n >= 0");
             OPT.THRESH = std::pow(10.0, -static_cast<double>(n));
         } else if (key == "FREEZE") {
             OPT.FREEZE = true;

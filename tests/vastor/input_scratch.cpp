@@ -49,6 +49,7 @@ TEST_F(Scratch, RecordCountsAtTheBufferLength) {
         vastor::reset_state();
         std::vector<Entry> file(all.begin(), all.begin() + n);
         for (Entry& e : file) e.v = 1.0;
+        file.push_back({18, 18, 0, 0, 1.0});  // every orbital of the run on file
         write_file53(file);
         read(18, 17);
         int marker = -1;

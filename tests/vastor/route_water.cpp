@@ -102,5 +102,55 @@ TEST_F(WaterRoute, OvovFileIsReported) {
     EXPECT_EQ(value_after(ovov.out, "  NON-ZERO INTEGRALS:"), value_after(full.out, "  NON-ZERO INTEGRALS:"));
 }
 
+// The first n lines of a text (all but the last -n when n < 0).
+std::string first_lines(const std::string& text, int n) {
+    const auto l = lines_of(text);
+    const size_t keep = n >= 0 ? size_t(n) : l.size() - size_t(-n);
+    std::string s;
+    for (size_t i = 0; i < keep && i < l.size(); ++i) s += l[i] + "\n";
+    return s;
+}
+
+// Damaged or foreign input from the water run: a clear reason, no energy, and no MP3
+// scratch file left behind.
+TEST_F(WaterRoute, DamagedInputIsRefused) {
+    const std::string file53 = read_file("FILE53"), text = read_file("MOTWO_FORMATTED"), fock = read_file("FOCK");
+    // the text form with the orbitals beyond 20 left out: a file of a smaller basis
+    std::string fewer;
+    for (const std::string& l : lines_of(text)) {
+        std::istringstream in(l);
+        int i, j, k, m;
+        in >> i >> j >> k >> m;
+        if (std::max({i, j, k, m}) <= 20) fewer += l + "\n";
+    }
+    struct Case {
+        const char* name;
+        const char* options;  // besides MP3
+        std::string file53, fock;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"FILE53 cut short", "", file53.substr(0, file53.size() / 2), fock, 0, "STOP IN WREAD"},
+        {"text of fewer orbitals", "FORMAT\n", fewer, fock, 0, " FILE53 DOES NOT BELONG TO THESE ORBITALS "},
+        {"values after the energies", "", file53, fock + "  1.0\n", 2, "FOCK, line"},
+        {"FOCK of a larger basis", "", file53, first_lines(fock, 1) + fock.substr(fock.find('\n') + 1) + fock, 2,
+         "FOCK, line"},
+        {"Fock element beyond range", "", file53, std::regex_replace(fock, std::regex("E-01"), "E+307"), 2,
+         "is not a finite number"},
+        {"negative threshold", "THRESH\n-400\n", file53, fock, 2, "INPUT.VAS, line 4: THRESH -400"},
+    };
+    for (const Case& c : cases) {
+        write_text("FILE53", c.file53);
+        write_text("FOCK", c.fock);
+        write_text("INPUT.VAS", std::string("*VAS\nMP3   \n") + c.options + "*END\n");
+        const ProgramRun run = run_program("vastor");
+        EXPECT_EQ(run.status, c.status) << c.name << run.err;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << c.name << run.err;
+        EXPECT_EQ(run.out.find("CORRELATION ENERGY"), std::string::npos) << c.name;
+        for (const char* f : {"OOOO", "OOVV", "VVVV"}) EXPECT_FALSE(fs::exists(f)) << c.name << f;
+    }
+}
+
 }  // namespace
 }  // namespace vastortest
