@@ -80,9 +80,12 @@ void RDINP() {
     }
 
     // 10 to the power -n, n read from the next line
-    auto exponent = [&file]() {
+    auto exponent = [&file, &key]() {
         int n = 0;
         file.values().read(n);
+        // a threshold above one hartree would drop every integral
+        if (n < 0)
+            file.values().fail(key + " " + std::to_string(n) + ": the threshold 10**(-n) needs n >= 0");
         return std::pow(10.0, -static_cast<double>(n));
     };
     for (;;) {
@@ -222,6 +225,11 @@ void fock_matrix() {
     support::write_result_file("ENUC", support::free_line({RUN.E0}) + "\n");
 
     TRANSF(RUN.FMO, RUN.CMO, n);
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i)
+            if (!std::isfinite(RUN.FMO(i, j)))
+                support::io_error("FOCK and VECTOR: the MO Fock matrix element (" + std::to_string(i) + "," +
+                                  std::to_string(j) + ") is not a finite number; the files hold values beyond range");
     line(" transforming ");
     std::cout << '\n';
     line("  TRANSFORMED FOCK MATRIX ");

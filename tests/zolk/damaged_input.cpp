@@ -60,6 +60,12 @@ TEST(DamagedInput, FailedRerunLeavesNoResultFile) {
         {"VECTOR cut short", [] { keep_lines("VECTOR", -3); }, "", 2, "VECTOR", {}},
         {"no KINETIC under NOBIEL", [] { fs::remove("KINETIC"); }, "NOBIEL\n", 0, " FILE missing ",
          {"CORR.INPDAT", "FILE53"}},
+        {"negative threshold", [] {}, "THRE2 \n-3\n", 2, "THRE2  -3: the threshold 10**(-n) needs n >= 0", {}},
+        {"FOCK of a larger basis", [] { write_text("FOCK", read_file("FOCK") + "  0.5\n"); }, "", 2,
+         "FOCK, line 147: values after the four energies", {}},
+        {"Fock elements beyond range",
+         [] { write_text("FOCK", std::regex_replace(read_file("FOCK"), std::regex("E-01"), "E+307")); }, "", 2,
+         "is not a finite number", {}},
         {"FILE04 cut short", [] { cut_bytes("FILE04", 100); }, "", 0, "STOP IN WREAD", {}},
     };
     for (const Case& c : cases) {
