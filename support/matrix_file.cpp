@@ -41,6 +41,8 @@ void read_matrix_file(TextReader& in, int nbas, Matrix& m) {
         if (!one.try_read(i, j, x))
             io_error(where() + "a record of a matrix file holds I, J and the value");
         if (!std::isfinite(x)) io_error(where() + "the value is not a finite number");
+        // the writer's column (F22.12) holds no value of this size
+        if (std::fabs(x) >= 1.0e9) io_error(where() + "the value does not fit the column of a matrix file (F22.12)");
         if (i < 1 || j < 1 || i > nbas || j > nbas)
             io_error(where() + "element (" + std::to_string(i) + "," + std::to_string(j) +
                      ") lies outside the NBAS = " + std::to_string(nbas) +

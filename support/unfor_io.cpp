@@ -1,6 +1,7 @@
 #include "support/unfor_io.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -113,6 +114,17 @@ void read(Channel& c, bool& iend) {
         write_free(std::cout, {" READ ERROR UNIT ", b.IUNIT});
         stop("STOP IN WREAD");
     }
+    // A value that is no finite number would be passed over by every threshold test, or
+    // spread into every sum: the file is damaged.
+    bool finite = true;
+    for (int k = 0; k < b.NINBUF; ++k) finite &= std::isfinite(b.BVAL[k]);
+    if (!finite)
+        for (int k = 0; k < b.NINBUF; ++k)
+            if (!std::isfinite(b.BVAL[k]))
+                io_error("unit " + std::to_string(b.IUNIT) + ", file " + c.file.path() + ": integral (" +
+                         std::to_string(b.BIDX1[k]) + "," + std::to_string(b.BIDX2[k]) + "," +
+                         std::to_string(b.BIDX3[k]) + "," + std::to_string(b.BIDX4[k]) +
+                         ") is not a finite number; the file is damaged");
 }
 
 void close(Channel& c, int mode) {

@@ -302,6 +302,8 @@ TEST(MatrixFile, LinesAndTheCheckedReader) {
         {"index zero", "    0    1        0.1\n" + good, 2, "HAMILTO, line 1: element (0,1)"},
         {"malformed", good + "    2    2   Infinity\n", 2, "HAMILTO, line 4: a record"},
         {"short record", good + "    2    2\n", 2, "HAMILTO, line 4: a record"},
+        {"too wide for the column", good + "    2    2   -1.0E+308\n", 2, "HAMILTO, line 4: the value does not fit"},
+        {"just too wide", "    1    1   1.0E+9\n" + good, 2, "HAMILTO, line 1: the value does not fit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

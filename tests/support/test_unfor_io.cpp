@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +230,41 @@ TEST_F(IntegralFile, DamagedRecordsStopTheReader) {
         EXPECT_NE(listing_.str().find("  READ ERROR UNIT           21\n"), std::string::npos);
         WCLOS(2);
     }
+}
+
+// A value that is no finite number, in a full record or in the end record, is an I/O failure
+// naming the file and the integral.
+TEST_F(IntegralFile, NonFiniteValueIsAnIoFailure) {
+    struct Case {
+        int count, bad;
+        double value;
+    } cases[] = {
+        {3, 2, std::nan("")},
+        {5000, 4096, HUGE_VAL},
+        {5000, 4097, -HUGE_VAL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bad);
+        WOPEN(23, 1);
+        for (int n = 1; n <= c.count; ++n) WADD(n, n + 1, n + 2, n % 5, n == c.bad ? c.value : value_of(n));
+        WCLOS(1);
+        WOPEN(23, 2);
+        std::string what;
+        try {
+            bool iend = false;
+            do WREAD(iend);
+            while (!iend);
+        } catch (const IoError& e) {
+            what = e.what();
+        }
+        const std::string integral = "(" + std::to_string(c.bad) + "," + std::to_string(c.bad + 1) + "," +
+                                     std::to_string(c.bad + 2) + "," + std::to_string(c.bad % 5) + ")";
+        EXPECT_NE(what.find("FILE23: integral " + integral + " is not a finite number"), std::string::npos)
+            << what;
+        WCLOS(2);
+    }
+    write_entries(24, 5000);
+    EXPECT_EQ(read_entries(24), 5000);
 }
 
 // A header that cannot be read, or holds no usable length, ends the run as an I/O failure.
