@@ -111,6 +111,13 @@ std::string first_lines(const std::string& text, int n) {
     return s;
 }
 
+// The value of the fourth entry of the first data record of an integral file set to NaN.
+std::string with_nan(std::string file) {
+    const double x = std::nan("");
+    file.replace(12 + 4 + 4 * 4096 * 4 + 8 * 3, 8, reinterpret_cast<const char*>(&x), 8);
+    return file;
+}
+
 // Damaged or foreign input from the water run: a clear reason, no energy, and no MP3
 // scratch file left behind.
 TEST_F(WaterRoute, DamagedInputIsRefused) {
@@ -138,6 +145,7 @@ TEST_F(WaterRoute, DamagedInputIsRefused) {
          "FOCK, line"},
         {"Fock element beyond range", "", file53, std::regex_replace(fock, std::regex("E-01"), "E+307"), 2,
          "is not a finite number"},
+        {"integral not a number", "", with_nan(file53), fock, 2, "FILE53: integral ("},
         {"negative threshold", "THRESH\n-400\n", file53, fock, 2, "INPUT.VAS, line 4: THRESH -400"},
     };
     for (const Case& c : cases) {

@@ -34,6 +34,13 @@ void first_value(const char* file, const std::string& value) {
     const size_t last = s.find_last_of(' ', eol - 1);
     write_text(file, s.substr(0, last + 1) + value + s.substr(eol));
 }
+// The value of the fourth entry of the first data record of an integral file set to NaN.
+void nan_in_first_record(const char* file) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(12 + 4 + 4 * 4096 * 4 + 8 * 3);
+    const double x = std::nan("");
+    f.write(reinterpret_cast<const char*>(&x), 8);
+}
 void from_sto3g(const char* file) {
     fs::copy_file(RouteInputs::of(data("water_sto3g/molecule.inp")) / file, file,
                   fs::copy_options::overwrite_existing);
@@ -66,6 +73,7 @@ TEST(DamagedInput, FailedRerunLeavesNoResultFile) {
         {"Fock elements beyond range",
          [] { write_text("FOCK", std::regex_replace(read_file("FOCK"), std::regex("E-01"), "E+307")); }, "", 2,
          "is not a finite number", {}},
+        {"integral not a number", [] { nan_in_first_record("FILE04"); }, "", 2, "FILE04: integral (", {}},
         {"FILE04 cut short", [] { cut_bytes("FILE04", 100); }, "", 0, "STOP IN WREAD", {}},
     };
     for (const Case& c : cases) {
@@ -101,7 +109,7 @@ TEST(DamagedInput, MatrixFilesAndOrbitals) {
         {"OVERLAP", [](const char* f) { first_value(f, "NaN"); }, "OVERLAP, line 1: "},
         {"KINETIC", [](const char* f) { from_sto3g(f); }, "KINETIC holds no diagonal element for function 8"},
         {"OVERLAP", [](const char* f) { first_value(f, "-1.0"); }, "MO 1 has the squared norm"},
-        {"HAMILTO", [](const char* f) { first_value(f, "1.0E+308"); }, "not finite numbers"},
+        {"HAMILTO", [](const char* f) { first_value(f, "1.0E+308"); }, "HAMILTO, line 1: the value does not fit"},
     };
     for (const MatrixCase& c : cases) {
         RunDir dir("zolk-damaged");
