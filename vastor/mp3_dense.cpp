@@ -141,7 +141,8 @@ double Mp3Dense::vvvv_end() {
             const size_t R = pair_index(a, b, v);
             const double* row = &P_[row_start(R, np)];
             // G(c,d) for c, d >= a: every pair (c,d) >= (a,b) lies there.
-            mp3_gemm(true, false, na, na, o2, &T_[(a * v + a) * o2], o2, &U_[(b * v + a) * o2], o2,
+            // pointers, not element references: without occupied orbitals T and U are empty
+            mp3_gemm(true, false, na, na, o2, T_.data() + (a * v + a) * o2, o2, U_.data() + (b * v + a) * o2, o2,
                      W_.data(), na);
             auto G = [&](size_t c, size_t d) { return W_[(c - a) + size_t(na) * (d - a)]; };
             double part = 0.0;
