@@ -96,6 +96,17 @@ void open(Channel& c, int unit, int mode) {
     std::cout << '\n';
 }
 
+// x - x is 0 for a finite x and NaN otherwise; eight sums side by side keep the check
+// far below the cost of reading the record.
+bool all_finite(const double* v, int n) {
+    double s[8] = {};
+    int k = 0;
+    for (; k + 8 <= n; k += 8)
+        for (int j = 0; j < 8; ++j) s[j] += v[k + j] - v[k + j];
+    for (; k < n; ++k) s[0] += v[k] - v[k];
+    return s[0] + s[1] + s[2] + s[3] + s[4] + s[5] + s[6] + s[7] == 0.0;
+}
+
 void read(Channel& c, bool& iend) {
     WBufBlock& b = c.buf;
     const int n = b.LBUF;
@@ -116,9 +127,7 @@ void read(Channel& c, bool& iend) {
     }
     // A value that is no finite number would be passed over by every threshold test, or
     // spread into every sum: the file is damaged.
-    bool finite = true;
-    for (int k = 0; k < b.NINBUF; ++k) finite &= std::isfinite(b.BVAL[k]);
-    if (!finite)
+    if (!all_finite(b.BVAL, b.NINBUF))
         for (int k = 0; k < b.NINBUF; ++k)
             if (!std::isfinite(b.BVAL[k]))
                 io_error("unit " + std::to_string(b.IUNIT) + ", file " + c.file.path() + ": integral (" +
