@@ -47,17 +47,12 @@ void RDINP() {
     using Next = support::OptionsFile::Next;
     std::string key;
 
-    for (;;) {
-        const Next n = file.next(4, key);
-        if (n == Next::READ_ERROR) {
-            file.close();
-            support::stop(" ERROR IN INPUT");
-        }
-        if (n == Next::END_OF_FILE) {
-            print_line(" NO KEYWORD <*PIR>, USING THE DEFAULT VALUES");
-            return;
-        }
-        if (key == "*PIR") break;
+    if (const Next n = file.find_block("*PIR"); n == Next::READ_ERROR) {
+        file.close();
+        support::stop(" ERROR IN INPUT");
+    } else if (n == Next::END_OF_FILE) {
+        print_line(" NO KEYWORD <*PIR>, USING THE DEFAULT VALUES");
+        return;
     }
 
     for (;;) {

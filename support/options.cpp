@@ -12,4 +12,12 @@ OptionsFile::Next OptionsFile::next(size_t width, std::string& cols) {
     return Next::LINE;
 }
 
+OptionsFile::Next OptionsFile::find_block(const std::string& start) {
+    std::string key;
+    Next n;
+    while ((n = next(4, key)) == Next::LINE && key != start) {
+    }
+    return n;
+}
+
 }  // namespace support

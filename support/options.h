@@ -18,6 +18,8 @@ public:
 
     // The next line as columns 1..width, blank-padded or cut.
     Next next(size_t width, std::string& columns);
+    // Skips lines until columns 1-4 hold the block's start keyword: LINE once it is found.
+    Next find_block(const std::string& start);
 
     // Free-format reads of a keyword's value, starting on the next line.
     TextReader& values() { return in_; }

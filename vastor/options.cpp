@@ -34,18 +34,13 @@ void RDOPT() {
         return;
     }
     std::string key;
-    for (;;) {
-        const Next n = file.next(4, key);
-        if (n == Next::END_OF_FILE) {
-            file.close();
-            write_free(std::cout, {" NO KEYWORD *VAS FOUND, USING DEFAULTS "});
-            return;
-        }
-        if (n == Next::READ_ERROR) {
-            file.close();
-            support::stop(" ERROR IN INPUT");
-        }
-        if (key == "*VAS") break;
+    if (const Next n = file.find_block("*VAS"); n == Next::END_OF_FILE) {
+        file.close();
+        write_free(std::cout, {" NO KEYWORD *VAS FOUND, USING DEFAULTS "});
+        return;
+    } else if (n == Next::READ_ERROR) {
+        file.close();
+        support::stop(" ERROR IN INPUT");
     }
     for (;;) {
         const Next n = file.next(6, key);

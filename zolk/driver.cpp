@@ -66,17 +66,12 @@ void RDINP() {
     }
     using Next = support::OptionsFile::Next;
     std::string key;
-    for (;;) {
-        const Next n = file.next(4, key);
-        if (n == Next::READ_ERROR) {
-            file.close();
-            support::stop(" ERROR IN INPUT");
-        }
-        if (n == Next::END_OF_FILE) {
-            std::cout << " NO KEYWORD <*ZOL>, USING THE DEFAULT VALUES\n";
-            return;
-        }
-        if (key == "*ZOL") break;
+    if (const Next n = file.find_block("*ZOL"); n == Next::READ_ERROR) {
+        file.close();
+        support::stop(" ERROR IN INPUT");
+    } else if (n == Next::END_OF_FILE) {
+        std::cout << " NO KEYWORD <*ZOL>, USING THE DEFAULT VALUES\n";
+        return;
     }
 
     // 10 to the power -n, n read from the next line
