@@ -188,13 +188,8 @@ TEST(Mp3Files, EmptyClassesGiveZero) {
     }
 }
 
-// "OOVV" missing: the groups before it are printed, the other files are gone, the run stops.
-TEST(Mp3Files, MissingFileStopsAfterTheGroupsBeforeIt) {
-    const Synthetic m{2, 3, 17u};
-    RunDir dir("mp3");
-    load_state(m, 0);
-    write_all_scratch(m);
-    fs::remove("OOVV");
+// Runs MP3CAL, which must stop: returns its listing, and the stop's text in 'text'.
+std::string mp3cal_stopping(std::string& text) {
     std::string out;
     try {
         CoutCapture cap;
@@ -206,8 +201,21 @@ TEST(Mp3Files, MissingFileStopsAfterTheGroupsBeforeIt) {
         }
         ADD_FAILURE() << "no stop";
     } catch (const support::Stop& s) {
-        EXPECT_EQ(s.text(), "");
+        text = s.text();
     }
+    return out;
+}
+
+// "OOVV" missing: the groups before it are printed, the other files are gone, the run stops.
+TEST(Mp3Files, MissingFileStopsAfterTheGroupsBeforeIt) {
+    const Synthetic m{2, 3, 17u};
+    RunDir dir("mp3");
+    load_state(m, 0);
+    write_all_scratch(m);
+    fs::remove("OOVV");
+    std::string text;
+    const std::string out = mp3cal_stopping(text);
+    EXPECT_EQ(text, "");
     const auto lines = lines_of(out);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), free_line({" what happened to file OOVV?"}));
@@ -226,19 +234,9 @@ TEST(Mp3Files, PairEnergyTransformationIsRefused) {
     write_scratch("OOVV", {});
     write_scratch("VVVV", {});
     vastor::SCR.NOOOO = int(class_entries(m, vastor::OOOO).size());
-    std::string out;
-    try {
-        CoutCapture cap;
-        try {
-            vastor::MP3CAL();
-        } catch (...) {
-            out = cap.text();
-            throw;
-        }
-        ADD_FAILURE() << "no stop";
-    } catch (const support::Stop& s) {
-        EXPECT_NE(s.text().find("FULL TRANSFORMATION"), std::string::npos) << s.text();
-    }
+    std::string text;
+    const std::string out = mp3cal_stopping(text);
+    EXPECT_NE(text.find("FULL TRANSFORMATION"), std::string::npos) << text;
     EXPECT_NE(out.find("OVOV"), std::string::npos);
     EXPECT_EQ(out.find("THE MP3 CALCULATION"), std::string::npos);
     EXPECT_FALSE(scratch_left());
