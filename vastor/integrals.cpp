@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/entry_scan.h"
 #include "support/format.h"
 #include "support/intline.h"
 #include "support/reports.h"
@@ -28,24 +29,7 @@ namespace {
 
 // Largest orbital index of the entries read: every orbital n of a file written for these
 // orbitals has its own integrals, so a smaller largest index is a file of fewer orbitals.
-// The integral file holds canonical quadruples, (nn|nn) or, for a file of (ov|..) couples,
-// each (in|in) with n last, and one-electron entries (n j|00) with n first: the first and
-// the last index of each entry suffice there.
 int largest_index = 0;
-
-// Over one record, four maxima of each array side by side.
-int largest_of(const support::WBufBlock& b) {
-    int m[8] = {};
-    const int n = b.NINBUF;
-    int k = 0;
-    for (; k + 4 <= n; k += 4)
-        for (int j = 0; j < 4; ++j) {
-            m[j] = std::max(m[j], b.BIDX1[k + j]);
-            m[4 + j] = std::max(m[4 + j], b.BIDX4[k + j]);
-        }
-    for (; k < n; ++k) m[0] = std::max({m[0], b.BIDX1[k], b.BIDX4[k]});
-    return *std::max_element(m, m + 8);
-}
 
 void check_largest_index() {
     if (SCR.NREAD == 0 || largest_index >= RUN.NBAS) return;
@@ -222,7 +206,7 @@ void RD2INT(int IUNIT) {
         do {
             support::WREAD(IEND);
             SCR.NREAD += b.NINBUF;
-            largest_index = std::max(largest_index, largest_of(b));
+            largest_index = std::max(largest_index, support::largest_index(b));
             for (int n = 0; n < b.NINBUF; ++n) {
                 int I = b.BIDX1[n], J = b.BIDX2[n], K = b.BIDX3[n], L = b.BIDX4[n];
                 double V = b.BVAL[n];

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
+#include "support/entry_scan.h"
 #include "support/format.h"
 #include "support/reports.h"
 #include "support/result_file.h"
@@ -24,28 +26,14 @@ using support::write_free;
 
 // Sizes shared by both direct paths.
 struct Sizes {
-    int nbao = 0, nbmo = 0;
-    int ntria = 0;  // AO couples
-    int pmax = 0;   // largest first MO index of a couple
-    int ntrib = 0;  // MO couples (p, q), p <= pmax
+    int nbao = 0;
+    int ntria = 0;    // AO couples
+    CoupleSpace mo;   // MO couples
 };
 
-Sizes sizes() {
-    Sizes s;
-    s.nbao = s.nbmo = RUN.NBAS;
-    s.ntria = s.nbao * (s.nbao + 1) / 2;
-    s.pmax = RUN.OVOV ? RUN.NOCC : s.nbmo;
-    s.ntrib = RUN.OVOV ? (RUN.NBAS - RUN.NOCC) * RUN.NOCC + RUN.NOCC * (RUN.NOCC + 1) / 2
-                       : s.nbmo * (s.nbmo + 1) / 2;
-    return s;
-}
+Sizes sizes() { return {RUN.NBAS, RUN.NBAS * (RUN.NBAS + 1) / 2, mo_couples()}; }
 
-// Counts of one reading of FILE04 (64-bit: on the direct-access path they add up over
-// all passes).
-struct Counts {
-    long long read = 0, rejected = 0;
-    int largest = 0;  // largest index of an entry read, kept or not
-};
+using Counts = support::EntryCounts;
 
 [[noreturn]] void index_above_nbas(int i, int j, int k, int l) {
     support::stop("FILE04: THE INTEGRAL (" + std::to_string(i) + " " + std::to_string(j) + "|" + std::to_string(k) +
@@ -55,30 +43,18 @@ struct Counts {
 
 void check_basis_size(const Counts& c) { check_file04_basis(c.read, c.largest); }
 
-// The entries of the record just read: every entry counts as read, one below THRE1 as
-// rejected, and every other goes to use(I, J, K, L, V) with canonical indices and the
-// full integral V (the stored value times the inverse weight).
+// The entries of the record just read, as the integral-file scan hands them on, to
+// use(I, J, K, L, V) with the full integral V (the stored value times the inverse weight).
 template <class Use>
 void use_record(Counts& c, Use&& use) {
-    const support::WBufBlock& b = support::WBUF;
-    const double thre1 = RUN.THRE1;
     const int nbas = RUN.NBAS;
-    const int n = b.NINBUF;
-    c.read += n;
-    for (int e = 0; e < n; ++e) {
-        const double x = b.BVAL[e];
-        int i = b.BIDX1[e], j = b.BIDX2[e], k = b.BIDX3[e], l = b.BIDX4[e];
-        c.largest = std::max({c.largest, i, j, k, l});
-        if (std::fabs(x) < thre1) {
-            ++c.rejected;
-            continue;
-        }
+    support::scan_entries(support::WBUF, RUN.THRE1, c, [&](int i, int j, int k, int l, double x) {
         double f;
         OCAN2(i, j, k, l, f);
         if (std::max(j, l) > nbas) [[unlikely]]
             index_above_nbas(i, j, k, l);
         use(i, j, k, l, x * f);
-    }
+    });
 }
 
 // FILE04 from its current record to its end record, entry by entry.
@@ -91,22 +67,9 @@ void read_file04(Counts& c, Use&& use) {
     } while (!iend);
 }
 
-// One record seen by a pass of the direct-access path: couple numbers, full values, and
-// whether the entry is kept and touches the couples of the pass.
-struct RecordScan {
-    int ij[support::NWBUF], kl[support::NWBUF], factor[support::NWBUF], top[support::NWBUF];
-    int keep[support::NWBUF], hit[support::NWBUF];
-    double v[support::NWBUF];
-};
-RecordScan SCAN;
-
-// The whole record at once, as the integral program writes it: canonical quadruples with
-// indices in 1..nbas. False when some entry is not so; the record then goes entry by
-// entry, which orders what needs ordering and reports what does not belong. Loops of one
-// kind of number each, so that they run as vector instructions.
-__attribute__((target_clones("avx512f", "avx2", "default")))
-bool scan_record(int nbas, double thre1, int first, int ncoupl, Counts& c) {
-    const support::WBufBlock& b = support::WBUF;
+// Loops of one kind of number each, so that they run as vector instructions.
+inline bool scan_record_body(const support::WBufBlock& b, int nbas, double thre1, int first, int ncoupl,
+                             RecordScan& out, Counts& c) {
     const int n = b.NINBUF;
     const int* I = b.BIDX1;
     const int* J = b.BIDX2;
@@ -121,33 +84,46 @@ bool scan_record(int nbas, double thre1, int first, int ncoupl, Counts& c) {
     for (int e = 0; e < n; ++e) {
         const int i = I[e], j = J[e], k = K[e], l = L[e];
         const int ij = (((2 * nbas - i) * (i - 1)) >> 1) + j, kl = (((2 * nbas - k) * (k - 1)) >> 1) + l;
-        SCAN.ij[e] = ij;
-        SCAN.kl[e] = kl;
-        SCAN.hit[e] = (static_cast<unsigned>(kl - first) < static_cast<unsigned>(ncoupl)) |
-                      (static_cast<unsigned>(ij - first) < static_cast<unsigned>(ncoupl));
+        out.ij[e] = ij;
+        out.kl[e] = kl;
+        out.hit[e] = (static_cast<unsigned>(kl - first) < static_cast<unsigned>(ncoupl)) |
+                     (static_cast<unsigned>(ij - first) < static_cast<unsigned>(ncoupl));
         // 8 / g of the canonical quadruple
         const int ii = i == j, kk = k == l, same = (i == k) & (j == l);
         const int f = 1 << (ii + kk + (ii & kk & (i == k)));
-        SCAN.factor[e] = ((1 - ii) & same) ? 2 : f;
-        SCAN.top[e] = j > l ? j : l;
+        out.factor[e] = ((1 - ii) & same) ? 2 : f;
+        out.top[e] = j > l ? j : l;
     }
     for (int e = 0; e < n; ++e) {
         const double x = b.BVAL[e];
-        SCAN.keep[e] = !(std::fabs(x) < thre1);
-        SCAN.v[e] = x * static_cast<double>(SCAN.factor[e]);
+        out.keep[e] = !(std::fabs(x) < thre1);
+        out.v[e] = x * static_cast<double>(out.factor[e]);
     }
     int kept = 0, top = 0;
     for (int e = 0; e < n; ++e) {
-        const int keep = SCAN.keep[e];
+        const int keep = out.keep[e];
         kept += keep;
-        SCAN.hit[e] &= keep;
-        const int t = SCAN.top[e];
+        out.hit[e] &= keep;
+        const int t = out.top[e];
         top = t > top ? t : top;
     }
     c.read += n;
     c.rejected += n - kept;
     c.largest = std::max(c.largest, top);
     return true;
+}
+
+SUPPORT_TARGET_V4 bool scan_record_v4(const support::WBufBlock& b, int nbas, double thre1, int first, int ncoupl,
+                                      RecordScan& out, Counts& c) {
+    return scan_record_body(b, nbas, thre1, first, ncoupl, out, c);
+}
+SUPPORT_TARGET_V3 bool scan_record_v3(const support::WBufBlock& b, int nbas, double thre1, int first, int ncoupl,
+                                      RecordScan& out, Counts& c) {
+    return scan_record_body(b, nbas, thre1, first, ncoupl, out, c);
+}
+bool scan_record_base(const support::WBufBlock& b, int nbas, double thre1, int first, int ncoupl, RecordScan& out,
+                      Counts& c) {
+    return scan_record_body(b, nbas, thre1, first, ncoupl, out, c);
 }
 
 void print_counts(const Counts& c) {
@@ -175,20 +151,9 @@ inline void fill_triangle(const double* t, int n) {
         }
 }
 
-// The MO couples of W in couple order (p <= pmax, q = p..nbmo) into t.
+// The MO couples of W in couple order into t.
 inline void store_mo_couples(double* t, const Sizes& s) {
-    for (int p = 1; p <= s.pmax; ++p) {
-        const double* col = W.column(p);
-        for (int q = p; q <= s.nbmo; ++q) *t++ = col[q - 1];
-    }
-}
-
-// The one-electron entries after the two-electron ones, then the end record.
-void one_electron_entries() {
-    for (int i = 1; i <= RUN.NBAS; ++i)
-        for (int j = 1; j <= i; ++j)
-            if (std::fabs(RUN.HMO(i, j)) >= RUN.THRE3) support::WADD(i, j, 0, 0, RUN.HMO(i, j));
-    support::WCLOS(1);
+    s.mo.for_each([&](int p, int q) { *t++ = W(q, p); });
 }
 
 // Staging area for whole runs of DAFILE.TMP records.
@@ -204,10 +169,10 @@ void transform_load(const Sizes& s, int m0, int cnt, const int* first_of, const 
     for (int t = 0; t < cnt; ++t) {
         const int a = first_of[m0 + t], b = second_of[m0 + t];
         fill_triangle(RUN.H0 + static_cast<long>(t) * s.ntria, s.nbao);
-        TRANS(W, RUN.CMO, s.nbmo, s.nbao);
-        for (int r = a; r <= s.pmax; ++r) {
+        TRANS(W, RUN.CMO, s.mo.n, s.nbao);
+        for (int r = a; r <= s.mo.nfirst; ++r) {
             const double* col = W.column(r);  // W(r, x) = W(x, r)
-            for (int x = (r == a ? b : r); x <= s.nbmo; ++x) {
+            for (int x = (r == a ? b : r); x <= s.mo.n; ++x) {
                 const double v = col[x - 1];
                 if (all || std::fabs(v) > thre3) support::WADD(a, b, r, x, v);
             }
@@ -228,8 +193,8 @@ void transform_load(const Sizes& s, int m0, int cnt, const int* first_of, const 
 void write_pass(DaFile& da, const Sizes& s, long long first, int ncoupl) {
     const double* H0 = RUN.H0;
     const long long per = std::max(1LL, NSTAGE / ncoupl);
-    for (int m0 = 0; m0 < s.ntrib; m0 += static_cast<int>(per)) {
-        const int n = static_cast<int>(std::min<long long>(per, s.ntrib - m0));
+    for (int m0 = 0; m0 < s.mo.count; m0 += static_cast<int>(per)) {
+        const int n = static_cast<int>(std::min<long long>(per, s.mo.count - m0));
         for (int mt = 0; mt < n; mt += 8) {
             const int me = std::min(n, mt + 8);
             for (int c = 0; c < ncoupl; ++c) {
@@ -249,7 +214,7 @@ void direct_access_path(const Sizes& s) {
     const int npiece = ntria / ncoupl;
     const int nrest = ntria - npiece * ncoupl;
     double* H0 = RUN.H0;
-    const DaLayout layout{ntria, s.ntrib, ncoupl, npiece, nrest};
+    const DaLayout layout{ntria, s.mo.count, ncoupl, npiece, nrest};
 
     write_free(std::cout, {" NBUL2 = ", NBUL2});
     std::cout << '\n';
@@ -262,6 +227,8 @@ void direct_access_path(const Sizes& s) {
     std::cout << '\n';
 
     Counts c;
+    const auto scan = std::make_unique<RecordScan>();
+    const ScanRecordFn scan_record = SCAN_RECORD.pick();
     support::WOPEN(4, 2);
     write_free(std::cout, {" DA-File has a record length of", ncoupl});
     DaFile da;
@@ -280,10 +247,10 @@ void direct_access_path(const Sizes& s) {
         bool iend = false;
         do {
             support::WREAD(iend);
-            if (scan_record(s.nbao, RUN.THRE1, first, ncoupl, c)) {
+            if (scan_record(support::WBUF, s.nbao, RUN.THRE1, first, ncoupl, *scan, c)) {
                 const int n = support::WBUF.NINBUF;
                 for (int e = 0; e < n; ++e)
-                    if (SCAN.hit[e]) file(SCAN.ij[e], SCAN.kl[e], SCAN.v[e]);
+                    if (scan->hit[e]) file(scan->ij[e], scan->kl[e], scan->v[e]);
             } else {
                 use_record(c, [&](int i, int j, int k, int l, double v) {
                     file(ITRANG(i, j, s.nbao), ITRANG(k, l, s.nbao), v);
@@ -297,11 +264,11 @@ void direct_access_path(const Sizes& s) {
         for (int col = 0; col < nc; ++col) {
             double* t = H0 + static_cast<long>(col) * ntria;
             fill_triangle(t, s.nbao);
-            TRANS(W, RUN.CMO, s.nbmo, s.nbao);
+            TRANS(W, RUN.CMO, s.mo.n, s.nbao);
             store_mo_couples(t, s);
         }
         write_pass(da, s, written + 1, ncoupl);
-        written += s.ntrib;
+        written += s.mo.count;
     }
     support::WCLOS(2);
     std::cout << '\n';
@@ -314,7 +281,7 @@ void direct_access_path(const Sizes& s) {
     da.reopen();
     support::WOPEN(53, 1);
     write_free(std::cout, {" we have ", ntri, " triangles of size ", ntria, " in the main buffer "});
-    write_free(std::cout, {" we have ", s.ntrib / ntri, " buffer loads "});
+    write_free(std::cout, {" we have ", s.mo.count / ntri, " buffer loads "});
     write_free(std::cout, {" each triangle gamma/delta is cut in ", npiece, " pieces "});
     write_free(std::cout, {" there remain ", nrest, " index couples "});
     write_free(std::cout, {" this makes ", ncoupl * npiece + nrest, " different index couples "});
@@ -323,18 +290,17 @@ void direct_access_path(const Sizes& s) {
     static int first_of[NBASM * (NBASM + 1) / 2], second_of[NBASM * (NBASM + 1) / 2];
     {
         int m = 0;
-        for (int a = 1; a <= s.pmax; ++a)
-            for (int b = a; b <= s.nbmo; ++b, ++m) first_of[m] = a, second_of[m] = b;
+        s.mo.for_each([&](int a, int b) { first_of[m] = a, second_of[m++] = b; });
     }
     RUN.E2MO = 0.0;
     // buffer loads of NTRI couples; the last one (empty when there is no MO couple, under
     // OVOV without occupied MOs) closes the stage
     for (int m0 = 0;; m0 += ntri) {
-        const int cnt = std::min(ntri, s.ntrib - m0);
+        const int cnt = std::min(ntri, s.mo.count - m0);
         read_triangles(da, layout, m0, cnt);
         const long long p = static_cast<long long>(cnt) * ntria;
         const int sa = cnt > 0 ? first_of[m0] : 1, sb = cnt > 0 ? second_of[m0] : 1;
-        if (m0 + cnt < s.ntrib) {
+        if (m0 + cnt < s.mo.count) {
             const int ea = first_of[m0 + cnt - 1], eb = second_of[m0 + cnt - 1];
             std::cout << '\n';
             std::cout << " transforming and dumping the buffer: \n";
@@ -351,7 +317,7 @@ void direct_access_path(const Sizes& s) {
             std::cout << '\n';
             write_free(std::cout, {" last transformation: ", cnt, " triangles "});
             write_free(std::cout, {" indices start at a= ", sa, " and b= ", sb});
-            write_free(std::cout, {" indices end at a= ", s.pmax, " and b= ", s.nbmo});
+            write_free(std::cout, {" indices end at a= ", s.mo.nfirst, " and b= ", s.mo.n});
             write_free(std::cout, {" H0 is full up to position ", p});
             transform_load(s, m0, cnt, first_of, second_of);
             write_free(std::cout, {" H0 has been transformed until position ", p});
@@ -364,6 +330,8 @@ void direct_access_path(const Sizes& s) {
 }
 
 }  // namespace
+
+const support::Variants<ScanRecordFn> SCAN_RECORD = {scan_record_base, scan_record_v3, scan_record_v4};
 
 // Piece by piece: the pieces k of consecutive couples are consecutive records.
 void read_triangles(DaFile& da, const DaLayout& s, int m0, int cnt) {
@@ -403,7 +371,7 @@ void check_file04_basis(long long read, int largest) {
 
 void TRFCOR() {
     const Sizes s = sizes();
-    const int ntria = s.ntria, ntrib = s.ntrib;
+    const int ntria = s.ntria, ntrib = s.mo.count;
     double* H0 = RUN.H0;
     std::cout << "\n\n";
     std::cout << " DOING THE WHOLE TRANSFORMATION IN-CORE\n";
@@ -425,7 +393,7 @@ void TRFCOR() {
     for (int col = 0; col < ntria; ++col) {
         double* t = H0 + static_cast<long>(col) * ntria;
         fill_triangle(t, s.nbao);
-        TRANS(W, RUN.CMO, s.nbmo, s.nbao);
+        TRANS(W, RUN.CMO, s.mo.n, s.nbao);
         store_mo_couples(t, s);
     }
     support::CPUMSGF("TRF1");
@@ -435,7 +403,7 @@ void TRFCOR() {
     for (int m = 0; m < ntrib; ++m) {
         for (int col = 0; col < ntria; ++col) row[col] = H0[m + static_cast<long>(col) * ntria];
         fill_triangle(row, s.nbao);
-        TRANS(W, RUN.CMO, s.nbmo, s.nbao);
+        TRANS(W, RUN.CMO, s.mo.n, s.nbao);
         store_mo_couples(row, s);
         for (int n = 0; n < ntrib; ++n) H0[m + static_cast<long>(n) * ntria] = row[n];
     }
@@ -443,11 +411,11 @@ void TRFCOR() {
     support::WOPEN(53, 1);
     const double thre3 = RUN.THRE3;
     int m = 0;
-    for (int p = 1; p <= s.pmax; ++p)
-        for (int q = p; q <= s.nbmo; ++q, ++m) {
+    for (int p = 1; p <= s.mo.nfirst; ++p)
+        for (int q = p; q <= s.mo.n; ++q, ++m) {
             int n = m;
-            for (int r = p; r <= s.pmax; ++r)
-                for (int t = (r == p ? q : r); t <= s.nbmo; ++t, ++n) {
+            for (int r = p; r <= s.mo.nfirst; ++r)
+                for (int t = (r == p ? q : r); t <= s.mo.n; ++t, ++n) {
                     const double v = H0[m + static_cast<long>(n) * ntria];
                     if (std::fabs(v) >= thre3) support::WADD(p, q, r, t, v);
                 }
@@ -455,7 +423,7 @@ void TRFCOR() {
 
     // (pq|rs) for occupied couples m = (p, q), n = (r, s)
     auto value = [&](int p, int q, int r, int t) {
-        return H0[ITRANG(p, q, s.nbmo) - 1 + static_cast<long>(ITRANG(r, t, s.nbmo) - 1) * ntria];
+        return H0[ITRANG(p, q, s.mo.n) - 1 + static_cast<long>(ITRANG(r, t, s.mo.n) - 1) * ntria];
     };
     double e2 = 0.0;
     const int nocc = RUN.NOCC;
@@ -475,17 +443,17 @@ void TRFCOR() {
 
 void TRANSDA() {
     const Sizes s = sizes();
-    const long long ntria = s.ntria, ntrib = s.ntrib;
+    const long long ntria = s.ntria, ntrib = s.mo.count;
     std::cout << '\n';
     const long long fit = std::max({ntria * (ntria + 1) / 2, ntria * ntria, ntria * ntrib, ntrib * (ntrib + 1) / 2});
     if (fit <= NBUL2) {
         TRFCOR();
         support::CPUMSGF("TCOR");
-        one_electron_entries();
+        write_one_electron_tail();
         return;
     }
     direct_access_path(s);
-    one_electron_entries();
+    write_one_electron_tail();
 }
 
 }  // namespace zolk

@@ -1,9 +1,10 @@
-// The failure of the couple number: an unordered pair or an index below 1.
+// The failure of the couple number (an unordered pair or an index below 1), and the MO
+// couples of this run.
 #include <iostream>
 
 #include "support/format.h"
 #include "support/stop.h"
-#include "zolk/index.h"
+#include "zolk/zolk.h"
 
 namespace zolk {
 
@@ -18,6 +19,10 @@ void itrang_stop(int I, int J) {
     }
     support::write_free(std::cout, {" J=", J});
     support::stop(" ITRANG: J<1");
+}
+
+CoupleSpace mo_couples() {
+    return RUN.OVOV ? CoupleSpace::first_up_to(RUN.NOCC, RUN.NBAS) : CoupleSpace::all(RUN.NBAS);
 }
 
 }  // namespace zolk

@@ -1,37 +1,18 @@
 #pragma once
-// Index helpers shared by every two-electron path: canonical order of a quadruple, the
-// inverse symmetry weight, couple numbers and rounded-up division. Inline: they sit in
-// the loops over the integral file.
+// Index helpers shared by every two-electron path: canonical order of a quadruple and the
+// inverse symmetry weight (from the integral-file scan), couple numbers and rounded-up
+// division. Inline: they sit in the loops over the integral file.
 #include <cstdint>
-#include <utility>
+
+#include "support/entry_scan.h"
 
 namespace zolk {
 
 // Prints the offending indices and stops (the cold path of ITRANG).
 [[noreturn]] void itrang_stop(int I, int J);
 
-// Brings (I,J,K,L) into canonical order: I <= J, K <= L, (I,J) <= (K,L).
-inline void OCAN(int& I, int& J, int& K, int& L) {
-    if (I > J) std::swap(I, J);
-    if (K > L) std::swap(K, L);
-    if (I > K) {
-        std::swap(I, K);
-        std::swap(J, L);
-    } else if (I == K && J > L) {
-        std::swap(J, L);
-    }
-}
-
-// As OCAN, and F = 8/g for the canonical quadruple (g its distinct arrangements): the
-// factor that turns a value stored with its symmetry weight back into the integral.
-inline void OCAN2(int& I, int& J, int& K, int& L, double& F) {
-    OCAN(I, J, K, L);
-    F = 1.0;
-    if (I == J) F *= 2.0;
-    if (K == L) F *= 2.0;
-    if (K == L && I == K && I == J) F *= 2.0;
-    if (I != J && I == K && J == L) F = 2.0;
-}
+using support::OCAN;
+using support::OCAN2;
 
 // Number of the couple (I,J), I <= J, row by row through the upper triangle of N x N.
 inline int ITRANG(int I, int J, int N) {
@@ -46,6 +27,27 @@ inline int IDBTRI(int I, int J, int K, int L, int N) {
     const int kl = ITRANG(K, L, N);
     return (ij - 1) * N * (N + 1) / 2 + kl;
 }
+
+// The index couples (p, q), p <= q <= n, with p <= nfirst, in couple order (p, then q),
+// numbered with n: the AO couples, and the MO couples a two-electron path transforms.
+struct CoupleSpace {
+    int n = 0;       // indices
+    int nfirst = 0;  // largest first index of a couple
+    int count = 0;   // couples
+
+    // All couples over n indices.
+    static CoupleSpace all(int n) { return {n, n, n * (n + 1) / 2}; }
+    // The couples whose first index is at most nfirst.
+    static CoupleSpace first_up_to(int nfirst, int n) {
+        return {n, nfirst, nfirst * (n - nfirst) + nfirst * (nfirst + 1) / 2};
+    }
+    // f(p, q) for each couple in couple order.
+    template <class F>
+    void for_each(F&& f) const {
+        for (int p = 1; p <= nfirst; ++p)
+            for (int q = p; q <= n; ++q) f(p, q);
+    }
+};
 
 // N / M rounded up when the division leaves a remainder.
 inline int INTDIV(int N, int M) {

@@ -1,5 +1,6 @@
 // One-electron matrices of the integral program carried to the MO basis: read, transformed,
-// written back under the name of the input file with ".MO" appended.
+// written back under the name of the input file with ".MO" appended; and the one-electron
+// entries that close FILE53.
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "support/result_file.h"
 #include "support/stop.h"
 #include "support/textio.h"
+#include "support/unfor_io.h"
 #include "zolk/zolk.h"
 
 namespace zolk {
@@ -33,6 +35,13 @@ void AOTOMO(std::string_view NAME, const Matrix& X, Matrix& A, int N) {
             if (std::fabs(A(r, c)) > RUN.THRE3) support::write_format(mo.out(), "(2I6,F20.12)", {r, c, A(r, c)});
     mo.commit();
     support::write_free(std::cout, {" AO file ", name, " transformed "});
+}
+
+void write_one_electron_tail() {
+    for (int i = 1; i <= RUN.NBAS; ++i)
+        for (int j = 1; j <= i; ++j)
+            if (std::fabs(RUN.HMO(i, j)) >= RUN.THRE3) support::WADD(i, j, 0, 0, RUN.HMO(i, j));
+    support::WCLOS(1);
 }
 
 }  // namespace zolk

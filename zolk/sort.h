@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/cpu_variants.h"
 #include "support/records.h"
 #include "zolk/zolk.h"
 
@@ -103,15 +104,18 @@ private:
     int unit_, nrec_, nlast_, done_ = 0;
 };
 
+// The level table of a sort of ntri couples: NPERF[L] couples a file at level L, down
+// to one; returns that depth, or 0 when NLEVEL levels do not reach it.
+int level_table(int ntri);
 // The sort depth for ntri couples, with its messages; sets NPERF[0..depth]. Depth 5
 // (more couples than four levels sort) stops.
 int sort_levels(int ntri);
 
-// The walk of the multi-level couple sort over the couples (p, q), p = 1..nfirst,
-// q = p..n, numbered with n. At the final level the action receives the couple, the
-// name of the file holding exactly its values, the file's counts and its unit 92.
+// The walk of the multi-level couple sort over the couples in couple order. At the final
+// level the action receives the couple, the name of the file holding exactly its values,
+// the file's counts and its unit 92.
 using FinalAction = void (*)(int p, int q, const std::string& name, int nrec, int nlast);
-void couple_walk(std::string_view fnam, int n, int nfirst, int ndeep, FinalAction action);
+void couple_walk(std::string_view fnam, const CoupleSpace& couples, int ndeep, FinalAction action);
 
 void SRTASS(std::string_view FNAM, std::string_view FOUT, int N);
 void SRTAS2(std::string_view FNAM);
@@ -133,5 +137,12 @@ bool accumulate(double* W, const double* CT, const BucketEntry* e, int n, int ro
 // j from i (rounded down to a multiple of 8) to cols (rounded up), in ascending b; rows
 // up to the next multiple of 4 are formed too.
 void half_product(const double* W, const double* CT, int rows, int cols, int nb, double* Y);
+// Both kernels as built for each vector level (the calls above take the machine's).
+template <class Entry>
+using AccumulateFn = bool (*)(double*, const double*, const Entry*, int, int, int);
+extern const support::Variants<AccumulateFn<CoupleEntry>> ACCUMULATE_COUPLE;
+extern const support::Variants<AccumulateFn<BucketEntry>> ACCUMULATE_BUCKET;
+using ProductFn = void (*)(const double* W, const double* CT, int rows, int cols, int nb, double* Y);
+extern const support::Variants<ProductFn> HALF_PRODUCT;
 
 }  // namespace zolk

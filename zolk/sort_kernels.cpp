@@ -38,17 +38,6 @@ inline void store(double* p, V v) {
     std::memcpy(p, &v, sizeof v);
 }
 
-// The machine's widest vectors: 512 bits (x86-64-v4), 256 bits with AVX2 (x86-64-v3), or
-// whatever the compiler makes of 256-bit vectors on the base instruction set.
-enum class Isa { base, v3, v4 };
-Isa machine_isa() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
-        return Isa::v4;
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return Isa::v3;
-    return Isa::base;
-}
-
 // Rows i0 .. i0+3 and columns j0 .. j0 + 2L - 1 of Y, in eight accumulators.
 template <class V, int L>
 __attribute__((always_inline)) inline void product_block(const double* __restrict W, const double* __restrict CT,
@@ -97,12 +86,10 @@ __attribute__((always_inline)) inline void product(const double* W, const double
     }
 }
 
-__attribute__((target("arch=x86-64-v4"))) void product_v4(const double* W, const double* CT, int rows, int cols,
-                                                          int nb, double* Y) {
+SUPPORT_TARGET_V4 void product_v4(const double* W, const double* CT, int rows, int cols, int nb, double* Y) {
     product<true>(W, CT, rows, cols, nb, Y);
 }
-__attribute__((target("arch=x86-64-v3"))) void product_v3(const double* W, const double* CT, int rows, int cols,
-                                                          int nb, double* Y) {
+SUPPORT_TARGET_V3 void product_v3(const double* W, const double* CT, int rows, int cols, int nb, double* Y) {
     product<false>(W, CT, rows, cols, nb, Y);
 }
 void product_base(const double* W, const double* CT, int rows, int cols, int nb, double* Y) {
@@ -111,14 +98,11 @@ void product_base(const double* W, const double* CT, int rows, int cols, int nb,
 
 }  // namespace
 
+const support::Variants<ProductFn> HALF_PRODUCT = {product_base, product_v3, product_v4};
+
 void half_product(const double* W, const double* CT, int rows, int cols, int nb, double* Y) {
-    static const Isa isa = machine_isa();
-    if (isa == Isa::v4)
-        product_v4(W, CT, rows, cols, nb, Y);
-    else if (isa == Isa::v3)
-        product_v3(W, CT, rows, cols, nb, Y);
-    else
-        product_base(W, CT, rows, cols, nb, Y);
+    static const ProductFn f = HALF_PRODUCT.pick();
+    f(W, CT, rows, cols, nb, Y);
 }
 
 namespace {
@@ -208,34 +192,32 @@ __attribute__((always_inline)) inline bool accumulate_terms(double* __restrict W
 }
 
 template <class Entry>
-__attribute__((target("arch=x86-64-v4"))) bool accumulate_v4(double* W, const double* CT, const Entry* e, int n,
-                                                            int rows, int nbas) {
+SUPPORT_TARGET_V4 bool accumulate_v4(double* W, const double* CT, const Entry* e, int n, int rows, int nbas) {
     return accumulate_terms<true>(W, CT, e, n, rows, nbas);
 }
 template <class Entry>
-__attribute__((target("arch=x86-64-v3"))) bool accumulate_v3(double* W, const double* CT, const Entry* e, int n,
-                                                            int rows, int nbas) {
+SUPPORT_TARGET_V3 bool accumulate_v3(double* W, const double* CT, const Entry* e, int n, int rows, int nbas) {
     return accumulate_terms<false>(W, CT, e, n, rows, nbas);
 }
 template <class Entry>
 bool accumulate_base(double* W, const double* CT, const Entry* e, int n, int rows, int nbas) {
     return accumulate_terms<false>(W, CT, e, n, rows, nbas);
 }
-template <class Entry>
-bool accumulate_any(double* W, const double* CT, const Entry* e, int n, int rows, int nbas) {
-    static const Isa isa = machine_isa();
-    if (isa == Isa::v4) return accumulate_v4(W, CT, e, n, rows, nbas);
-    if (isa == Isa::v3) return accumulate_v3(W, CT, e, n, rows, nbas);
-    return accumulate_base(W, CT, e, n, rows, nbas);
-}
 
 }  // namespace
 
+const support::Variants<AccumulateFn<CoupleEntry>> ACCUMULATE_COUPLE = {
+    accumulate_base<CoupleEntry>, accumulate_v3<CoupleEntry>, accumulate_v4<CoupleEntry>};
+const support::Variants<AccumulateFn<BucketEntry>> ACCUMULATE_BUCKET = {
+    accumulate_base<BucketEntry>, accumulate_v3<BucketEntry>, accumulate_v4<BucketEntry>};
+
 bool accumulate(double* W, const double* CT, const CoupleEntry* e, int n, int rows, int nbas) {
-    return accumulate_any(W, CT, e, n, rows, nbas);
+    static const AccumulateFn<CoupleEntry> f = ACCUMULATE_COUPLE.pick();
+    return f(W, CT, e, n, rows, nbas);
 }
 bool accumulate(double* W, const double* CT, const BucketEntry* e, int n, int rows, int nbas) {
-    return accumulate_any(W, CT, e, n, rows, nbas);
+    static const AccumulateFn<BucketEntry> f = ACCUMULATE_BUCKET.pick();
+    return f(W, CT, e, n, rows, nbas);
 }
 
 }  // namespace zolk

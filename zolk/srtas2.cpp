@@ -71,16 +71,14 @@ void SRTAS2(std::string_view FNAM) {
     RUN.NHALF = 0.0;
     NWRITTEN = 0.0;
     support::WOPEN(53, 1);
-    const int NBAS = RUN.NBAS, NOCC = RUN.NOCC;
-    const int NTRIB = RUN.OVOV ? NOCC * (NBAS - NOCC) + NOCC * (NOCC + 1) / 2 : NBAS * (NBAS + 1) / 2;
-    const int NFIRST = RUN.OVOV ? NOCC : NBAS;
+    const CoupleSpace mo = mo_couples();
     write_free(std::cout, {});
     std::cout << " sorting of halftransformed integrals: \n";
-    write_free(std::cout, {" we have ", NTRIB, " different indices "});
-    if (NTRIB > 0) {
-        const int ndeep = sort_levels(NTRIB);
+    write_free(std::cout, {" we have ", mo.count, " different indices "});
+    if (mo.count > 0) {
+        const int ndeep = sort_levels(mo.count);
         transpose_cmo();
-        couple_walk(FNAM, NBAS, NFIRST, ndeep, transform_couple);
+        couple_walk(FNAM, mo, ndeep, transform_couple);
     }
     write_free(std::cout, {" READ  ", RUN.NHALF, " HALF-TRANSFORMED  INTEGRALS "});
     write_free(std::cout, {" WROTE ", NWRITTEN, " FULLY TRANSFORMED INTEGRALS "});

@@ -13,22 +13,24 @@ namespace zolk {
 using support::bytes_of;
 using support::write_free;
 
+int level_table(int ntri) {
+    int* NPERF = SORT.NPERF;
+    NPERF[0] = ntri;
+    for (int L = 1; L <= NLEVEL; ++L) {
+        NPERF[L] = INTDIV(NPERF[L - 1], NFANOUT);
+        if (NPERF[L] == 1) return L;
+    }
+    return 0;
+}
+
 int sort_levels(int ntri) {
     static const char* const TEXT[] = {"", " ONE SINGLE DECOMPOSITION SUFFICIENT ",
                                        " TWO SUCCESSIVE DECOMPOSITIONS NECESSARY ",
                                        " THREE SUCCESSIVE DECOMPOSITIONS NECESSARY ",
                                        " FOUR SUCCESSIVE DECOMPOSITIONS NECESSARY ",
                                        " FIVE SUCCESSIVE DECOMPOSITIONS NECESSARY "};
-    int* NPERF = SORT.NPERF;
-    NPERF[0] = ntri;
-    int ndeep = 0;
-    for (int L = 1; L <= NLEVEL; ++L) {
-        NPERF[L] = INTDIV(NPERF[L - 1], NFANOUT);
-        if (NPERF[L] == 1) {
-            ndeep = L;
-            break;
-        }
-    }
+    const int ndeep = level_table(ntri);
+    const int* NPERF = SORT.NPERF;
     if (ndeep == 0) {
         std::cout << " FIVE SUCCESSIVE DECOMPOSITIONS NOT SUFFICIENT \n";
         std::cout << " ADD MORE LEVELS .... \n";
@@ -48,7 +50,7 @@ int sort_levels(int ntri) {
     return ndeep;
 }
 
-void couple_walk(std::string_view fnam, int n, int nfirst, int ndeep, FinalAction action) {
+void couple_walk(std::string_view fnam, const CoupleSpace& couples, int ndeep, FinalAction action) {
     const int* NPERF = SORT.NPERF;
     const int ntri = NPERF[0];
     std::string prefix[NLEVEL + 1];
@@ -67,39 +69,38 @@ void couple_walk(std::string_view fnam, int n, int nfirst, int ndeep, FinalActio
         made[k] = 0;
     }
 
-    for (int p = 1; p <= nfirst; ++p) {
-        for (int q = p; q <= n; ++q) {
-            const int KL = ITRANG(p, q, n);
-            if (ndeep >= 2) {
-                int m = ndeep;
-                while (m >= 2 && made[m] < cur[m]) --m;
-                for (int k = m; k <= ndeep - 1; ++k) {
-                    const int f = cur[k];
-                    if (f > NFANOUT || klst[k][f] != KL) {
-                        const int first = f <= NFANOUT ? klst[k][f] : 0;
-                        if (k == 1) {
-                            write_free(std::cout, {" KL, KLST1 ", KL, first});
-                            support::stop(" KL .NE. KLST1 ");
-                        }
-                        support::stop(k == 2 ? " KL .NE. KLST2 " : " KL .NE. KLST3 ");
+    const int n = couples.n;
+    couples.for_each([&](int p, int q) {
+        const int KL = ITRANG(p, q, n);
+        if (ndeep >= 2) {
+            int m = ndeep;
+            while (m >= 2 && made[m] < cur[m]) --m;
+            for (int k = m; k <= ndeep - 1; ++k) {
+                const int f = cur[k];
+                if (f > NFANOUT || klst[k][f] != KL) {
+                    const int first = f <= NFANOUT ? klst[k][f] : 0;
+                    if (k == 1) {
+                        write_free(std::cout, {" KL, KLST1 ", KL, first});
+                        support::stop(" KL .NE. KLST1 ");
                     }
-                    const int first = klst[k][f], last = klfi[k][f];
-                    const int nsub = (last - first) / NPERF[k + 1] + 1;
-                    for (int s = 1; s <= nsub; ++s) {
-                        klst[k + 1][s] = first + (s - 1) * NPERF[k + 1];
-                        klfi[k + 1][s] = std::min(first + s * NPERF[k + 1] - 1, last);
-                    }
-                    DECOMF(f, nsub, first, last, prefix[k], prefix[k + 1], k, k + 1, n);
-                    cur[k] = f + 1;
-                    cur[k + 1] = 1;
-                    made[k + 1] = nsub;
+                    support::stop(k == 2 ? " KL .NE. KLST2 " : " KL .NE. KLST3 ");
                 }
+                const int first = klst[k][f], last = klfi[k][f];
+                const int nsub = (last - first) / NPERF[k + 1] + 1;
+                for (int s = 1; s <= nsub; ++s) {
+                    klst[k + 1][s] = first + (s - 1) * NPERF[k + 1];
+                    klfi[k + 1][s] = std::min(first + s * NPERF[k + 1] - 1, last);
+                }
+                DECOMF(f, nsub, first, last, prefix[k], prefix[k + 1], k, k + 1, n);
+                cur[k] = f + 1;
+                cur[k + 1] = 1;
+                made[k + 1] = nsub;
             }
-            const int f = cur[ndeep];
-            action(p, q, bucket_name(prefix[ndeep], f), SORT.NRECS[f][ndeep], SORT.NINSEG[f][ndeep]);
-            cur[ndeep] = f + 1;
         }
-    }
+        const int f = cur[ndeep];
+        action(p, q, bucket_name(prefix[ndeep], f), SORT.NRECS[f][ndeep], SORT.NINSEG[f][ndeep]);
+        cur[ndeep] = f + 1;
+    });
 }
 
 namespace {
@@ -145,7 +146,7 @@ void SRTASS(std::string_view FNAM, std::string_view FOUT, int N) {
     write_free(std::cout, {});
     std::cout << " sorting of integrals: \n";
     write_free(std::cout, {" we have ", NTRI, " different indices "});
-    if (NTRI > 0) couple_walk(FNAM, N, N, sort_levels(NTRI), copy_couple);
+    if (NTRI > 0) couple_walk(FNAM, CoupleSpace::all(N), sort_levels(NTRI), copy_couple);
     errno = 0;
     if (!AOSRT.close()) aosrt_failure("the file cannot be completed");
 }

@@ -8,8 +8,11 @@
 #include <iostream>
 #include <vector>
 
+#include "support/cpu_variants.h"
 #include "support/format.h"
 #include "zolk/zolk.h"
+
+#pragma GCC optimize("fp-contract=off")
 
 namespace zolk {
 
@@ -50,24 +53,18 @@ template <int RB>
     }
 }
 
-// The same product compiled for the vector units at hand: four-wide where there are
-// such units (wider ones gave no more in measurements), two-wide otherwise.
-__attribute__((target("avx2"))) void product_avx2(const double* P, const double* Q, double* C, int R, int NC, int K,
-                                                  bool upper) {
+// Four-wide where there are 256-bit vector units, two-wide otherwise; 512-bit vectors
+// gave no more in measurements, so that level runs the 256-bit build.
+SUPPORT_TARGET_V3 void product_v3(const double* P, const double* Q, double* C, int R, int NC, int K, bool upper) {
     product<8>(P, Q, C, R, NC, K, upper);
 }
-void product_plain(const double* P, const double* Q, double* C, int R, int NC, int K, bool upper) {
+void product_base(const double* P, const double* Q, double* C, int R, int NC, int K, bool upper) {
     product<8>(P, Q, C, R, NC, K, upper);
 }
-
-using Product = void (*)(const double*, const double*, double*, int, int, int, bool);
-Product select_product() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? product_avx2 : product_plain;
-}
-const Product tiled_product = select_product();
 
 }  // namespace
+
+const support::Variants<TiledProduct> TILED_PRODUCT = {product_base, product_v3, product_v3};
 
 void TRANS(Matrix& A, const Matrix& X, int NMO, int NAO) {
     if (NMO <= 0 || NAO <= 0) {
@@ -75,6 +72,7 @@ void TRANS(Matrix& A, const Matrix& X, int NMO, int NAO) {
             for (int j = 1; j <= NAO; ++j) A(j, i) = 0.0;
         return;
     }
+    static const TiledProduct tiled_product = TILED_PRODUCT.pick();
     // WSCR(j,i) = sum_k A(j,k) X(k,i), j = 1..NAO, i = 1..NMO
     tiled_product(A.a, X.a, WSCR.a, NAO, NMO, NAO, false);
     for (int i0 = 1; i0 <= NMO; i0 += 8)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "support/entry_scan.h"
 #include "support/format.h"
 #include "support/reports.h"
 #include "support/stop.h"
@@ -29,7 +30,7 @@ alignas(64) double YT[NBASM * NBASM];
 CoupleEntry COUPLE_IN[NBUFL];  // one record of "AO_SRT.TMP"
 
 // One line per file of a couple map: its first and last couple and its couple count.
-void couple_map(int nfirst, int n, int npf, long long& walked, long long& summed) {
+void couple_map(const CoupleSpace& couples, int npf, long long& walked, long long& summed) {
     int file = 0, fp = 0, fq = 0, lp = 0, lq = 0, count = 0;
     walked = summed = 0;
     auto line = [&] {
@@ -39,22 +40,20 @@ void couple_map(int nfirst, int n, int npf, long long& walked, long long& summed
                      {file, fp, fq, lp, lq, count});
         summed += count;
     };
-    for (int p = 1; p <= nfirst; ++p) {
-        for (int q = p; q <= n; ++q) {
-            const int f = (ITRANG(p, q, n) - 1) / npf + 1;
-            if (f != file) {
-                if (file != 0) line();
-                file = f;
-                fp = p;
-                fq = q;
-                count = 0;
-            }
-            lp = p;
-            lq = q;
-            ++count;
-            ++walked;
+    couples.for_each([&](int p, int q) {
+        const int f = (ITRANG(p, q, couples.n) - 1) / npf + 1;
+        if (f != file) {
+            if (file != 0) line();
+            file = f;
+            fp = p;
+            fq = q;
+            count = 0;
         }
-    }
+        lp = p;
+        lq = q;
+        ++count;
+        ++walked;
+    });
     if (file != 0) line();
 }
 
@@ -136,19 +135,17 @@ void first_half(support::RecordFile& unit93, int NPF2) {
     }
 }
 
-void TRANSBI() {
-    RUN.E2MO = 0.0;
-    const int NBAS = RUN.NBAS, NOCC = RUN.NOCC;
+namespace {
+
+// The size lines, the sort buffer's segments; stops when a segment cannot hold the
+// square of the AO count.
+void buffer_layout(int NBAS) {
     const int NBAO = NBAS, NBMO = NBAS;
     write_free(std::cout, {});
     write_free(std::cout, {" SIZE PARAMETERS "});
     write_free(std::cout, {" NBAO    = ", NBAO});
     write_free(std::cout, {" NBMO    = ", NBMO});
     write_free(std::cout, {" NBAS    = ", NBAS});
-    const int NTRIA = NBAO * (NBAO + 1) / 2;
-    const int NTRIB = RUN.OVOV ? NOCC * (NBAS - NOCC) + NOCC * (NOCC + 1) / 2 : NBMO * (NBMO + 1) / 2;
-    const int NFIRST = RUN.OVOV ? NOCC : NBMO;
-
     if (NBUFL < NBAO * NBAO) {
         write_free(std::cout, {" TRANSBI: the buffer NBUL2 is too short: for this problem "});
         write_free(std::cout, {" we need ", NBAO * NBAO, " entries in each segment,"});
@@ -156,142 +153,113 @@ void TRANSBI() {
         write_free(std::cout, {" either you augment NBUL2 or you diminish NSPLIT "});
         support::stop(" buffer too small ");
     }
-
     set_slots();
     for (int i = 1; i <= NFANOUT; ++i)
         write_format(std::cout, "(' buffer No ',I2,' starts at ',I8,' and ends at address ',I8)",
                      {i, SORT.ISEGST[i], SORT.ISEGST[i] + NBUFL - 1});
+}
 
-    const int NPF1 = std::max(1, INTDIV(NTRIA, NFANOUT));
-    const int NFIL1 = INTDIV(NTRIA, NPF1);
+// One decomposition of the couples over the first-level files, with its couple map;
+// returns the couples of one file and sets the file count.
+int decomposition(const CoupleSpace& couples, const char* which, const char* couple, const char* ntri,
+                  int& nfil) {
+    const int npf = std::max(1, INTDIV(couples.count, NFANOUT));
+    nfil = INTDIV(couples.count, npf);
     write_free(std::cout, {});
-    write_free(std::cout, {" First decomposition: we store ", NPF1, " couples (gamma,delta) on one file"});
-    write_free(std::cout, {" we need to open ", NFIL1, " intermediate files "});
+    write_free(std::cout, {which, npf, couple});
+    write_free(std::cout, {" we need to open ", nfil, " intermediate files "});
     write_free(std::cout, {});
     long long walked, summed;
-    couple_map(NBAO, NBAO, NPF1, walked, summed);
-    write_free(std::cout, {" NTRIA = ", NTRIA, " INDX2 = ", walked, " INDX3 = ", summed});
+    couple_map(couples, npf, walked, summed);
+    write_free(std::cout, {ntri, couples.count, " INDX2 = ", walked, " INDX3 = ", summed});
     write_free(std::cout, {});
+    return npf;
+}
 
-    // Depth of the AO sort, with one line per level.
-    {
-        static const char* const FIRST[] = {"", " WE NEED ONE SINGLE DECOMPOSITION OF",
-                                            " WE NEED TWO SUCCESSIVE DECOMPOSITIONS OF",
-                                            " WE NEED THREE SUCCESSIVE DECOMPOSITIONS OF",
-                                            " WE NEED FOUR SUCCESSIVE DECOMPOSITIONS OF",
-                                            " WE NEED FIVE SUCCESSIVE DECOMPOSITIONS OF"};
-        static const char* const LEVEL[6][6] = {
-            {},
-            {"", " each primary file contains up to "},
-            {"", " each primary file contains up to   ", " each secondary file contains up to "},
-            {"", " each primary file contains up to     ", " each secondary file contains up to   ",
-             " each third-level file contains up to "},
-            {"", " each primary file contains up to      ", " each secondary file contains up to    ",
-             " each third-level file contains up to  ", " each fourth-level file contains up to "},
-            {"", " each primary file contains up to      ", " each secondary file contains up to    ",
-             " each third-level file contains up to  ", " each fourth-level file contains up to ",
-             " each fifth-level file contains up to  "}};
-        int* NPERF = SORT.NPERF;
-        NPERF[0] = NTRIA;
-        int depth = 0;
-        for (int L = 1; L <= NLEVEL && depth == 0; ++L) {
-            NPERF[L] = INTDIV(NPERF[L - 1], NFANOUT);
-            if (NPERF[L] == 1) depth = L;
-        }
-        if (depth == 0) {
-            write_free(std::cout, {" a buffers stacking of depth", NLEVEL, " is not sufficent for "});
-            write_free(std::cout, {" this problem - you have to add more possible levels "});
-            write_free(std::cout, {" to the algorithm (PARAMETER NLEVEL)"});
-            support::stop();
-        }
-        write_free(std::cout, {FIRST[depth], " THE BIELECTRONIC INTEGRALS FILE "});
-        for (int L = 1; L <= depth; ++L) write_free(std::cout, {LEVEL[depth][L], NPERF[L], " index couples"});
-        if (depth == 5) {
-            // Four levels are built: stop before a single bucket file is written.
-            support::stop(" " + std::to_string(NTRIA) + " AO COUPLES NEED FIVE SORT LEVELS; AT MOST " +
-                          std::to_string(MAXCPL4) + " COUPLES (FOUR LEVELS) CAN BE SORTED ");
-        }
+// The depth of the AO sort, one line per level; stops where four levels do not suffice.
+void ao_sort_depth(int NTRIA) {
+    static const char* const FIRST[] = {"", " WE NEED ONE SINGLE DECOMPOSITION OF",
+                                        " WE NEED TWO SUCCESSIVE DECOMPOSITIONS OF",
+                                        " WE NEED THREE SUCCESSIVE DECOMPOSITIONS OF",
+                                        " WE NEED FOUR SUCCESSIVE DECOMPOSITIONS OF",
+                                        " WE NEED FIVE SUCCESSIVE DECOMPOSITIONS OF"};
+    static const char* const LEVEL[6][6] = {
+        {},
+        {"", " each primary file contains up to "},
+        {"", " each primary file contains up to   ", " each secondary file contains up to "},
+        {"", " each primary file contains up to     ", " each secondary file contains up to   ",
+         " each third-level file contains up to "},
+        {"", " each primary file contains up to      ", " each secondary file contains up to    ",
+         " each third-level file contains up to  ", " each fourth-level file contains up to "},
+        {"", " each primary file contains up to      ", " each secondary file contains up to    ",
+         " each third-level file contains up to  ", " each fourth-level file contains up to ",
+         " each fifth-level file contains up to  "}};
+    const int depth = level_table(NTRIA);
+    if (depth == 0) {
+        write_free(std::cout, {" a buffers stacking of depth", NLEVEL, " is not sufficent for "});
+        write_free(std::cout, {" this problem - you have to add more possible levels "});
+        write_free(std::cout, {" to the algorithm (PARAMETER NLEVEL)"});
+        support::stop();
     }
+    write_free(std::cout, {FIRST[depth], " THE BIELECTRONIC INTEGRALS FILE "});
+    for (int L = 1; L <= depth; ++L) write_free(std::cout, {LEVEL[depth][L], SORT.NPERF[L], " index couples"});
+    if (depth == 5) {
+        // Four levels are built: stop before a single bucket file is written.
+        support::stop(" " + std::to_string(NTRIA) + " AO COUPLES NEED FIVE SORT LEVELS; AT MOST " +
+                      std::to_string(MAXCPL4) + " COUPLES (FOUR LEVELS) CAN BE SORTED ");
+    }
+}
 
-    // No earlier MO integral file may survive a run that ends before this one is complete.
-    ::unlink("FILE53");
+// First reading of FILE04: every kept integral filed under both of its AO couples into
+// the first-level files of NPF1 couples each.
+void first_reading(int NBAS, int NPF1, int NFIL1, const CoupleSpace& mo) {
     OPENTMP("SRTCD_", 1, NFIL1);
-    double nread = 0.0, nrejected = 0.0, nstored = 0.0;
     write_free(std::cout, {});
-    write_free(std::cout, {" WE MIGHT HAVE ", static_cast<double>(NTRIB) * (NTRIB + 1) / 2, " MOLECULAR INTEGRALS"});
+    write_free(std::cout, {" WE MIGHT HAVE ", static_cast<double>(mo.count) * (mo.count + 1) / 2,
+                           " MOLECULAR INTEGRALS"});
     write_free(std::cout, {});
 
-    // First reading: every kept integral filed under both of its couples.
     // First-level file of each AO couple, looked up rather than divided per entry.
     static int FILE_OF[NBASM * (NBASM + 1) / 2 + 1];
-    for (int kl = 1; kl <= NTRIA; ++kl) FILE_OF[kl] = (kl - 1) / NPF1 + 1;
+    for (int kl = 1; kl <= NBAS * (NBAS + 1) / 2; ++kl) FILE_OF[kl] = (kl - 1) / NPF1 + 1;
     support::WOPEN(4, 2);
-    const support::WBufBlock& B = support::WBUF;
     const double thre1 = RUN.THRE1;
+    support::EntryCounts c;
     bool iend = false;
-    int largest = 0;  // largest index read, for the basis-size check
     do {
         support::WREAD(iend);
-        const int n = B.NINBUF;
-        long long rejected = 0;
-        for (int m = 0; m < n; ++m) {
-            const double X = B.BVAL[m];
-            int I = B.BIDX1[m], J = B.BIDX2[m], K = B.BIDX3[m], L = B.BIDX4[m];
-            largest = std::max({largest, I, J, K, L});
-            if (std::abs(X) < thre1) {
-                ++rejected;
-                continue;
-            }
-            if (I > NBAS || J > NBAS || K > NBAS || L > NBAS) [[unlikely]] {
+        support::scan_entries(support::WBUF, thre1, c, [&](int I, int J, int K, int L, double X) {
+            if (std::max(J, L) > NBAS) [[unlikely]] {
                 write_free(std::cout, {" AO INTEGRAL WITH INDICES ", I, J, K, L, " BEYOND NBAS =", NBAS});
                 support::stop(" FILE04 DOES NOT BELONG TO THIS SYSTEM FILE ");
             }
-            OCAN(I, J, K, L);
-            const int fKL = FILE_OF[ITRANG(K, L, NBAS)];
-            const int fIJ = FILE_OF[ITRANG(I, J, NBAS)];
-            ADDTMP(fKL, 1, X, I, J, K, L);
-            ADDTMP(fIJ, 1, X, K, L, I, J);
-        }
-        nread += n;
-        nrejected += static_cast<double>(rejected);
-        nstored += 2.0 * static_cast<double>(n - rejected);
+            ADDTMP(FILE_OF[ITRANG(K, L, NBAS)], 1, X, I, J, K, L);
+            ADDTMP(FILE_OF[ITRANG(I, J, NBAS)], 1, X, K, L, I, J);
+        });
     } while (!iend);
     support::WCLOS(2);
-    RUN.NKEPT = nread - nrejected;
+    const double nread = static_cast<double>(c.read), nkept = static_cast<double>(c.read - c.rejected);
+    RUN.NKEPT = nkept;
 
     write_free(std::cout, {" READ ", nread, " BIELECTRONIC INTEGRALS "});
     write_free(std::cout, {});
     write_free(std::cout, {" and stored them in ", NFANOUT, " intermediate files"});
     write_free(std::cout, {});
-    write_format(std::cout, "(2X,I9,' Integrals were smaller than ',E12.5)",
-                 {static_cast<long long>(nrejected), thre1});
-    write_format(std::cout, "('  we will continue with ',F20.0,' AO integrals ')", {nstored});
-    write_format(std::cout, "('    from',F20.0,' unique integrals')", {nread - nrejected});
+    write_format(std::cout, "(2X,I9,' Integrals were smaller than ',E12.5)", {c.rejected, thre1});
+    write_format(std::cout, "('  we will continue with ',F20.0,' AO integrals ')", {2.0 * nkept});
+    write_format(std::cout, "('    from',F20.0,' unique integrals')", {nkept});
     write_free(std::cout, {});
 
     CLOSETMP(4, 1, NFIL1);
-    check_file04_basis(static_cast<long long>(nread), largest);
+    check_file04_basis(c.read, c.largest);
     write_free(std::cout, {});
     write_free(std::cout, {" FIRST LECTURE OF BIELECTRONIC INTEGRALS COMPLETE "});
     write_free(std::cout, {});
-    support::CPUMSGF("TWOR");
+}
 
-    SRTASS("SRTCD_", "AO_SRT", NBAS);
-    support::CPUMSGF("SRT1");
-
-    // No MO couple at all (OVOV without occupied MOs): nothing is filed, no file is opened.
-    const int NPF2 = std::max(1, INTDIV(NTRIB, NFANOUT));
-    const int NFIL2 = INTDIV(NTRIB, NPF2);
-    SORT.NPERF[0] = NTRIB;
-    for (int L = 1; L <= NLEVEL; ++L) SORT.NPERF[L] = INTDIV(SORT.NPERF[L - 1], NFANOUT);
-    write_free(std::cout, {});
-    write_free(std::cout, {" Second decomposition: we store ", NPF2, " couples (i,j) on one file"});
-    write_free(std::cout, {" we need to open ", NFIL2, " intermediate files "});
-    write_free(std::cout, {});
-    couple_map(NFIRST, NBMO, NPF2, walked, summed);
-    write_free(std::cout, {" NTRIB = ", NTRIB, " INDX2 = ", walked, " INDX3 = ", summed});
-    write_free(std::cout, {});
-
+// The first half-transformation from "AO_SRT.TMP" into the MO-couple files of NPF2
+// couples each.
+void first_half_transformation(int NPF2, int NFIL2) {
     OPENTMP("SRTIJ_", 1, NFIL2);
     support::RecordFile unit93;
     errno = 0;
@@ -308,6 +276,36 @@ void TRANSBI() {
     write_free(std::cout, {});
     write_free(std::cout, {" FIRST HALF-TRANSFORMATION COMPLETE "});
     write_free(std::cout, {});
+}
+
+}  // namespace
+
+// The disk-sorted transformation: AO sort depth, first reading into AO-couple files, the
+// AO sort, the first half into MO-couple files, their sort with the second half, and the
+// one-electron tail of FILE53.
+void TRANSBI() {
+    RUN.E2MO = 0.0;
+    const int NBAS = RUN.NBAS;
+    const CoupleSpace ao = CoupleSpace::all(NBAS), mo = mo_couples();
+    buffer_layout(NBAS);
+
+    int NFIL1;
+    const int NPF1 = decomposition(ao, " First decomposition: we store ", " couples (gamma,delta) on one file",
+                                   " NTRIA = ", NFIL1);
+    ao_sort_depth(ao.count);
+    // No earlier MO integral file may survive a run that ends before this one is complete.
+    ::unlink("FILE53");
+    first_reading(NBAS, NPF1, NFIL1, mo);
+    support::CPUMSGF("TWOR");
+
+    SRTASS("SRTCD_", "AO_SRT", NBAS);
+    support::CPUMSGF("SRT1");
+
+    // No MO couple at all (OVOV without occupied MOs): nothing is filed, no file is opened.
+    int NFIL2;
+    const int NPF2 =
+        decomposition(mo, " Second decomposition: we store ", " couples (i,j) on one file", " NTRIB = ", NFIL2);
+    first_half_transformation(NPF2, NFIL2);
     support::CPUMSGF("TRF1");
 
     SRTAS2("SRTIJ_");
@@ -317,11 +315,7 @@ void TRANSBI() {
     write_free(std::cout, {});
     support::CPUMSGF("TRF2");
 
-    const double thre3 = RUN.THRE3;
-    for (int i = 1; i <= NBAS; ++i)
-        for (int j = 1; j <= i; ++j)
-            if (std::abs(RUN.HMO(i, j)) >= thre3) support::WADD(i, j, 0, 0, RUN.HMO(i, j));
-    support::WCLOS(1);
+    write_one_electron_tail();
     write_free(std::cout, {});
     write_free(std::cout, {" TRANSFORMED ALL BIELECTRONIC INTEGRALS "});
     write_free(std::cout, {});

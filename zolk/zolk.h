@@ -3,6 +3,7 @@
 // doubles stored by columns, 1-based; only the leading NBAS x NBAS block is used.
 #include <string_view>
 
+#include "support/cpu_variants.h"
 #include "support/matrix.h"
 #include "support/param.h"
 #include "zolk/index.h"
@@ -71,11 +72,19 @@ int IMAP(int A, int B);
 // matrix transformations and one-electron MO files
 void TRANSF(Matrix& A, const Matrix& X, int N);
 void TRANS(Matrix& A, const Matrix& X, int NMO, int NAO);
+// The tiled product C = P Q of TRANS as built for each vector level: rows 1..R, columns
+// 1..NC, sums over k = 1..K; with upper, only tiles on or above the diagonal.
+using TiledProduct = void (*)(const double* P, const double* Q, double* C, int R, int NC, int K, bool upper);
+extern const support::Variants<TiledProduct> TILED_PRODUCT;
 void AOTOMO(std::string_view NAME, const Matrix& X, Matrix& A, int N);
 void PFUNC(const Matrix& A, int NCOL, int NROW);
 int IPOS(int I, int J, int K, int L, int N);
 
 // two-electron paths: direct (in core or through DAFILE.TMP) and disk-sorted
+// The MO couples both paths transform: all, or under OVOV those with an occupied first MO.
+CoupleSpace mo_couples();
+// FILE53's one-electron entries after the two-electron ones, then its end record.
+void write_one_electron_tail();
 void TRANSDA();
 void TRFCOR();
 void TRANSBI();

@@ -3,9 +3,14 @@
 // file, indices that do not belong to the basis, a record of DAFILE.TMP that is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
+#include <random>
 
 #include "common/scratch.h"
+#include "isas.h"
 #include "support/format.h"
 #include "support/stop.h"
 #include "support/unfor_io.h"
@@ -183,6 +188,63 @@ TEST_P(Boundary, OvovWithoutOccupiedOrbitals) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, Boundary, ::testing::Values(PathCase{6, true}, PathCase{61, true}, PathCase{62, false}),
                          [](const auto& info) { return std::string(info.param.in_core ? "InCore" : "DirectAccess") + std::to_string(info.param.n); });
+
+// Each vector build of the whole-record scan against the entry-by-entry reading: couple
+// numbers, full values, kept entries touching the pass's couples, and the counts; a record
+// that is not all canonical quadruples in 1..nbas is left to the entry-by-entry reading.
+TEST(RecordScan, EveryBuildAgainstTheEntryLoop) {
+    constexpr int nbas = 23, first = 40, ncoupl = 90;
+    constexpr double thre1 = 1.0e-10;
+    static support::WBufBlock b;
+    static RecordScan out;
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    b.NINBUF = support::NWBUF - 3;
+    for (int e = 0; e < b.NINBUF; ++e) {
+        int q[4];
+        for (int& x : q) x = int(gen() % nbas) + 1;
+        if (e % 7 == 0) q[1] = q[0];  // weights 2, 4, 8 and the exchange-type factor too
+        if (e % 11 == 0) q[2] = q[0], q[3] = q[1];
+        OCAN(q[0], q[1], q[2], q[3]);
+        b.BIDX1[e] = q[0], b.BIDX2[e] = q[1], b.BIDX3[e] = q[2], b.BIDX4[e] = q[3];
+        b.BVAL[e] = e % 5 == 0 ? (e % 2 ? thre1 : 0.99 * thre1) : u(gen);
+    }
+    for (const support::Isa isa : runnable_isas()) {
+        SCOPED_TRACE(isa_name(isa));
+        support::EntryCounts c, want;
+        want.read = 1000;  // counts add to what earlier records gave
+        c = want;
+        ASSERT_TRUE(SCAN_RECORD[isa](b, nbas, thre1, first, ncoupl, out, c));
+        for (int e = 0; e < b.NINBUF; ++e) {
+            int i = b.BIDX1[e], j = b.BIDX2[e], k = b.BIDX3[e], l = b.BIDX4[e];
+            double f;
+            OCAN2(i, j, k, l, f);
+            const int ij = ITRANG(i, j, nbas), kl = ITRANG(k, l, nbas);
+            const bool kept = !(std::fabs(b.BVAL[e]) < thre1);
+            const bool in = (ij >= first && ij < first + ncoupl) || (kl >= first && kl < first + ncoupl);
+            ++want.read;
+            want.rejected += !kept;
+            want.largest = std::max({want.largest, i, j, k, l});
+            ASSERT_EQ(out.ij[e], ij) << e;
+            ASSERT_EQ(out.kl[e], kl) << e;
+            ASSERT_EQ(out.v[e], b.BVAL[e] * f) << e;
+            ASSERT_EQ(out.hit[e] != 0, kept && in) << e;
+        }
+        EXPECT_EQ(c.read, want.read);
+        EXPECT_EQ(c.rejected, want.rejected);
+        EXPECT_EQ(c.largest, want.largest);
+
+        for (const auto& bad : {std::array{2, 1, 3, 3}, std::array{1, 2, 1, 1}, std::array{1, 1, 1, nbas + 1},
+                                std::array{0, 1, 1, 1}}) {
+            const int keep[4] = {b.BIDX1[7], b.BIDX2[7], b.BIDX3[7], b.BIDX4[7]};
+            b.BIDX1[7] = bad[0], b.BIDX2[7] = bad[1], b.BIDX3[7] = bad[2], b.BIDX4[7] = bad[3];
+            support::EntryCounts none;
+            EXPECT_FALSE(SCAN_RECORD[isa](b, nbas, thre1, first, ncoupl, out, none));
+            EXPECT_EQ(none.read, 0);
+            b.BIDX1[7] = keep[0], b.BIDX2[7] = keep[1], b.BIDX3[7] = keep[2], b.BIDX4[7] = keep[3];
+        }
+    }
+}
 
 TEST(DaFile, MissingRecordIsReportedWithItsPositions) {
     RunDir dir("zolk-da");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "isas.h"
 #include "sort_fixture.h"
 #include "support/unfor_io.h"
 
@@ -50,31 +51,37 @@ TEST(SortKernels, SameSumsAsTheEntryLoops) {
         const auto want_b =
             literal_rows(ct, c.entries, c.rows, [&](int m) { return std::tuple(be[m].lab[0], be[m].lab[1], be[m].val); });
 
-        // In two calls, as two records of one couple are added.
-        std::memset(W, 0, sizeof W);
-        const int half = c.entries / 2;
-        ASSERT_TRUE(zolk::accumulate(W, ct.data(), ce.data(), half, c.rows, c.nbas));
-        ASSERT_TRUE(zolk::accumulate(W, ct.data(), ce.data() + half, c.entries - half, c.rows, c.nbas));
-        for (int b = 0; b < c.nbas; ++b)
-            for (int i = 0; i < c.rows; ++i) ASSERT_EQ(W[b * LD + i], want_c[b * LD + i]) << b << " " << i;
-        std::memset(W, 0, sizeof W);
-        ASSERT_TRUE(zolk::accumulate(W, ct.data(), be.data(), c.entries, c.rows, c.nbas));
-        for (int b = 0; b < c.nbas; ++b)
-            for (int i = 0; i < c.rows; ++i) ASSERT_EQ(W[b * LD + i], want_b[b * LD + i]) << b << " " << i;
+        for (const support::Isa isa : zolktest::runnable_isas()) {
+            SCOPED_TRACE(zolktest::isa_name(isa));
+            // In two calls, as two records of one couple are added.
+            std::memset(W, 0, sizeof W);
+            const int half = c.entries / 2;
+            const auto add_couples = zolk::ACCUMULATE_COUPLE[isa];
+            ASSERT_TRUE(add_couples(W, ct.data(), ce.data(), half, c.rows, c.nbas));
+            ASSERT_TRUE(add_couples(W, ct.data(), ce.data() + half, c.entries - half, c.rows, c.nbas));
+            for (int b = 0; b < c.nbas; ++b)
+                for (int i = 0; i < c.rows; ++i) ASSERT_EQ(W[b * LD + i], want_c[b * LD + i]) << b << " " << i;
+            std::memset(W, 0, sizeof W);
+            ASSERT_TRUE(zolk::ACCUMULATE_BUCKET[isa](W, ct.data(), be.data(), c.entries, c.rows, c.nbas));
+            for (int b = 0; b < c.nbas; ++b)
+                for (int i = 0; i < c.rows; ++i) ASSERT_EQ(W[b * LD + i], want_b[b * LD + i]) << b << " " << i;
 
-        // Y(i, j) = sum over b in ascending order of W(i, b) CMO(b, j), for j >= i.
-        zolk::half_product(W, ct.data(), c.rows, c.nbas, c.nbas, Y);
-        for (int i = 0; i < c.rows; ++i)
-            for (int j = i; j < c.nbas; ++j) {
-                double y = 0.0;
-                for (int b = 0; b < c.nbas; ++b) y += W[b * LD + i] * ct[b * LD + j];
-                ASSERT_EQ(Y[i * LD + j], y) << i << " " << j;
-            }
+            // Y(i, j) = sum over b in ascending order of W(i, b) CMO(b, j), for j >= i.
+            zolk::HALF_PRODUCT[isa](W, ct.data(), c.rows, c.nbas, c.nbas, Y);
+            for (int i = 0; i < c.rows; ++i)
+                for (int j = i; j < c.nbas; ++j) {
+                    double y = 0.0;
+                    for (int b = 0; b < c.nbas; ++b) y += W[b * LD + i] * ct[b * LD + j];
+                    ASSERT_EQ(Y[i * LD + j], y) << i << " " << j;
+                }
+        }
     }
     const zolk::CoupleEntry bad[] = {{1, 2, 1.0}, {0, 1, 1.0}};
-    EXPECT_FALSE(zolk::accumulate(W, W, bad, 2, 4, 4));
     const zolk::CoupleEntry beyond[] = {{5, 2, 1.0}};
-    EXPECT_FALSE(zolk::accumulate(W, W, beyond, 1, 4, 4));
+    for (const support::Isa isa : zolktest::runnable_isas()) {
+        EXPECT_FALSE(zolk::ACCUMULATE_COUPLE[isa](W, W, bad, 2, 4, 4));
+        EXPECT_FALSE(zolk::ACCUMULATE_COUPLE[isa](W, W, beyond, 1, 4, 4));
+    }
 }
 
 // With orbitals equal to the basis functions a half-transformed value is the AO value:

@@ -1,8 +1,10 @@
 // The congruence transform X^T A X against the plain loops, to the last bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
+#include "isas.h"
 #include "zolk/zolk.h"
 
 namespace {
@@ -52,6 +54,37 @@ TEST(Transforms, TiledProductEqualsThePlainLoopsBitForBit) {
         TRANS(A, X, n, n);
         for (int j = 1; j <= n; ++j)
             for (int i = 1; i <= n; ++i) ASSERT_EQ(A(i, j), B(i, j)) << "n=" << n << " (" << i << "," << j << ")";
+    }
+}
+
+// Each vector build of the tiled product against the plain sums: rows 1..R and columns
+// 1..NC (with upper, those on or above the diagonal), from columns of 200.
+TEST(Transforms, EveryBuildOfTheTiledProduct) {
+    static Matrix P, Q, C;
+    std::mt19937_64 gen(11);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int j = 1; j <= NBASM; ++j)
+        for (int i = 1; i <= NBASM; ++i) {
+            P(i, j) = u(gen);
+            Q(i, j) = u(gen);
+        }
+    struct Case {
+        int R, NC, K;
+        bool upper;
+    };
+    for (const support::Isa isa : zolktest::runnable_isas()) {
+        SCOPED_TRACE(zolktest::isa_name(isa));
+        for (const Case c : {Case{1, 1, 1, false}, Case{13, 7, 29, false}, Case{61, 61, 61, true},
+                             Case{200, 200, 200, true}, Case{5, 200, 117, false}}) {
+            C.clear();
+            TILED_PRODUCT[isa](P.a, Q.a, C.a, c.R, c.NC, c.K, c.upper);
+            for (int col = 1; col <= c.NC; ++col)
+                for (int r = 1; r <= (c.upper ? std::min(col, c.R) : c.R); ++r) {
+                    double s = 0.0;
+                    for (int k = 1; k <= c.K; ++k) s += P(r, k) * Q(k, col);
+                    ASSERT_EQ(C(r, col), s) << c.R << " " << c.NC << " " << c.K << " (" << r << "," << col << ")";
+                }
+        }
     }
 }
 
