@@ -41,7 +41,11 @@ using Counts = support::EntryCounts;
                   " BASIS FUNCTIONS OF SYSTEM.TESSO; THE AO INTEGRAL FILE BELONGS TO ANOTHER BASIS");
 }
 
-void check_basis_size(const Counts& c) { check_file04_basis(c.read, c.largest); }
+// After the (first) reading of FILE04: the basis-size check and the integrals kept.
+void close_reading(const Counts& c) {
+    check_file04_basis(c.read, c.largest);
+    RUN.NKEPT = static_cast<double>(c.read - c.rejected);
+}
 
 // The entries of the record just read, as the integral-file scan hands them on, to
 // use(I, J, K, L, V) with the full integral V (the stored value times the inverse weight).
@@ -156,6 +160,17 @@ inline void store_mo_couples(double* t, const Sizes& s) {
     s.mo.for_each([&](int p, int q) { *t++ = W(q, p); });
 }
 
+// First half: columns 0..ncols-1 of H0 (an AO couple each, NTRIA values apart) from AO
+// pairs to MO couples, in place.
+void first_half_columns(const Sizes& s, int ncols) {
+    for (int col = 0; col < ncols; ++col) {
+        double* t = RUN.H0 + static_cast<long>(col) * s.ntria;
+        fill_triangle(t, s.nbao);
+        TRANS(W, RUN.CMO, s.mo.n, s.nbao);
+        store_mo_couples(t, s);
+    }
+}
+
 // Staging area for whole runs of DAFILE.TMP records.
 constexpr long long NSTAGE = 1 << 20;
 double STAGE[NSTAGE];
@@ -257,16 +272,8 @@ void direct_access_path(const Sizes& s) {
                 });
             }
         } while (!iend);
-        if (pass == 1) {
-            check_basis_size(c);
-            RUN.NKEPT = static_cast<double>(c.read - c.rejected);
-        }
-        for (int col = 0; col < nc; ++col) {
-            double* t = H0 + static_cast<long>(col) * ntria;
-            fill_triangle(t, s.nbao);
-            TRANS(W, RUN.CMO, s.mo.n, s.nbao);
-            store_mo_couples(t, s);
-        }
+        if (pass == 1) close_reading(c);
+        first_half_columns(s, nc);
         write_pass(da, s, written + 1, ncoupl);
         written += s.mo.count;
     }
@@ -386,16 +393,8 @@ void TRFCOR() {
     });
     support::WCLOS(2);
     print_counts(c);
-    check_basis_size(c);
-    RUN.NKEPT = static_cast<double>(c.read - c.rejected);
-
-    // First half: column c (an AO couple) from AO pairs to MO couples, in place.
-    for (int col = 0; col < ntria; ++col) {
-        double* t = H0 + static_cast<long>(col) * ntria;
-        fill_triangle(t, s.nbao);
-        TRANS(W, RUN.CMO, s.mo.n, s.nbao);
-        store_mo_couples(t, s);
-    }
+    close_reading(c);
+    first_half_columns(s, ntria);
     support::CPUMSGF("TRF1");
 
     // Second half: row m (an MO couple) across the AO couples, back into the same row.

@@ -2,8 +2,10 @@
 // The disk-sorted two-electron path: bucket files that bring labelled values together by
 // index couple, the multi-level couple sort, and the two half-transformations.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/cpu_variants.h"
 #include "support/records.h"
@@ -114,13 +116,26 @@ int sort_levels(int ntri);
 // The walk of the multi-level couple sort over the couples in couple order. At the final
 // level the action receives the couple, the name of the file holding exactly its values,
 // the file's counts and its unit 92.
-using FinalAction = void (*)(int p, int q, const std::string& name, int nrec, int nlast);
-void couple_walk(std::string_view fnam, const CoupleSpace& couples, int ndeep, FinalAction action);
+using FinalAction = std::function<void(int p, int q, const std::string& name, int nrec, int nlast)>;
+void couple_walk(std::string_view fnam, const CoupleSpace& couples, int ndeep, const FinalAction& action);
 
 void SRTASS(std::string_view FNAM, std::string_view FOUT, int N);
 void SRTAS2(std::string_view FNAM);
+// The first-level file of each couple 1..count when npf consecutive couples share a file,
+// looked up rather than divided per value.
+class CoupleFiles {
+public:
+    CoupleFiles(int count, int npf) : file_(count + 1) {
+        for (int kl = 1; kl <= count; ++kl) file_[kl] = (kl - 1) / npf + 1;
+    }
+    int operator[](int kl) const { return file_[kl]; }
+
+private:
+    std::vector<int> file_;
+};
+
 void first_half(support::RecordFile& unit93, int NPF2);
-void TRABIJ(support::RecordFile& unit93, int NREC, int NLAST, int IGAMM, int IDELT, int NPF2);
+void TRABIJ(support::RecordFile& unit93, int NREC, int NLAST, int IGAMM, int IDELT, const CoupleFiles& files);
 
 // The MO coefficients transposed: CMOT[a*200 + i] = CMO(a+1, i+1), zero outside NBAS.
 extern double CMOT[NBASM * NBASM];

@@ -18,11 +18,11 @@ namespace {
 
 alignas(64) double WT[NBASM * NBASM];  // WT[d*200 + k] = W(k, d+1)
 alignas(64) double VT[NBASM * NBASM];  // VT[k*200 + l] = (k+1 l+1|I J)
-double NWRITTEN = 0.0;
 
 // Final level for MO couple (I, J): build W(k, d) = sum over its entries, finish the
-// transformation, write the integrals (KL|IJ) with (K,L) <= (I,J) and sum the energy.
-void transform_couple(int I, int J, const std::string& name, int nrec, int nlast) {
+// transformation, write the integrals (KL|IJ) with (K,L) <= (I,J), count them in written
+// and sum the energy.
+void transform_couple(int I, int J, const std::string& name, int nrec, int nlast, double& written) {
     if (nrec + nlast == 0) return;
     const int nbas = RUN.NBAS, nocc = RUN.NOCC;
     BucketReader in(name, 92, nrec, nlast);
@@ -53,7 +53,7 @@ void transform_couple(int I, int J, const std::string& name, int nrec, int nlast
             const double V = v[L - 1];
             if (all || std::abs(V) >= thre3) {
                 support::WADD(K, L, I, J, V);
-                NWRITTEN += 1.0;
+                written += 1.0;
             }
             if (occ && K <= nocc && L <= nocc) {
                 if (diag && K == L) e2 += K == I ? V : 4.0 * V;
@@ -69,8 +69,8 @@ void transform_couple(int I, int J, const std::string& name, int nrec, int nlast
 
 void SRTAS2(std::string_view FNAM) {
     RUN.NHALF = 0.0;
-    NWRITTEN = 0.0;
     support::WOPEN(53, 1);
+    double written = 0.0;
     const CoupleSpace mo = mo_couples();
     write_free(std::cout, {});
     std::cout << " sorting of halftransformed integrals: \n";
@@ -78,10 +78,12 @@ void SRTAS2(std::string_view FNAM) {
     if (mo.count > 0) {
         const int ndeep = sort_levels(mo.count);
         transpose_cmo();
-        couple_walk(FNAM, mo, ndeep, transform_couple);
+        couple_walk(FNAM, mo, ndeep, [&](int p, int q, const std::string& name, int nrec, int nlast) {
+            transform_couple(p, q, name, nrec, nlast, written);
+        });
     }
     write_free(std::cout, {" READ  ", RUN.NHALF, " HALF-TRANSFORMED  INTEGRALS "});
-    write_free(std::cout, {" WROTE ", NWRITTEN, " FULLY TRANSFORMED INTEGRALS "});
+    write_free(std::cout, {" WROTE ", written, " FULLY TRANSFORMED INTEGRALS "});
 }
 
 }  // namespace zolk

@@ -50,7 +50,7 @@ int sort_levels(int ntri) {
     return ndeep;
 }
 
-void couple_walk(std::string_view fnam, const CoupleSpace& couples, int ndeep, FinalAction action) {
+void couple_walk(std::string_view fnam, const CoupleSpace& couples, int ndeep, const FinalAction& action) {
     const int* NPERF = SORT.NPERF;
     const int ntri = NPERF[0];
     std::string prefix[NLEVEL + 1];

@@ -65,10 +65,10 @@ void couple_map(const CoupleSpace& couples, int npf, long long& walked, long lon
 
 }  // namespace
 
-void TRABIJ(support::RecordFile& unit93, int NREC, int NLAST, int IGAMM, int IDELT, int NPF2) {
+void TRABIJ(support::RecordFile& unit93, int NREC, int NLAST, int IGAMM, int IDELT, const CoupleFiles& files) {
     if (NREC + NLAST == 0) return;
     const int nbas = RUN.NBAS;
-    const int NI = RUN.OVOV ? RUN.NOCC : nbas;
+    const int NI = mo_couples().nfirst;
     const int rows = (NI + 3) & ~3;
     for (int b = 0; b < nbas; ++b) std::memset(WT + b * NBASM, 0, rows * sizeof(double));
 
@@ -85,15 +85,6 @@ void TRABIJ(support::RecordFile& unit93, int NREC, int NLAST, int IGAMM, int IDE
         }
     }
 
-    // Bucket file of each MO couple, looked up rather than divided per value.
-    static int FILE_OF[NBASM * (NBASM + 1) / 2 + 1];
-    static int table_n = -1, table_npf = -1;
-    if (table_n != nbas || table_npf != NPF2) {
-        for (int kl = 1; kl <= nbas * (nbas + 1) / 2; ++kl) FILE_OF[kl] = (kl - 1) / NPF2 + 1;
-        table_n = nbas;
-        table_npf = NPF2;
-    }
-
     half_product(WT, CMOT, NI, nbas, nbas, YT);
     const double thre2 = RUN.THRE2;
     for (int i = 1; i <= NI; ++i) {
@@ -101,7 +92,7 @@ void TRABIJ(support::RecordFile& unit93, int NREC, int NLAST, int IGAMM, int IDE
         const int base = (2 * nbas - i) * (i - 1) / 2;  // couple (i, j) is base + j
         for (int j = i; j <= nbas; ++j) {
             const double Y = y[j - 1];
-            if (std::abs(Y) > thre2) ADDTMP(FILE_OF[base + j], 1, Y, IGAMM, IDELT, i, j);
+            if (std::abs(Y) > thre2) ADDTMP(files[base + j], 1, Y, IGAMM, IDELT, i, j);
         }
     }
 }
@@ -110,6 +101,7 @@ void TRABIJ(support::RecordFile& unit93, int NREC, int NLAST, int IGAMM, int IDE
 // it: one header per couple in couple order, then the couple's records.
 void first_half(support::RecordFile& unit93, int NPF2) {
     const int NBAS = RUN.NBAS;
+    const CoupleFiles files(NBAS * (NBAS + 1) / 2, NPF2);
     for (int IGAMM = 1; IGAMM <= NBAS; ++IGAMM) {
         for (int IDELT = IGAMM; IDELT <= NBAS; ++IDELT) {
             std::int32_t head[5];
@@ -130,7 +122,7 @@ void first_half(support::RecordFile& unit93, int NPF2) {
                 write_free(std::cout, {" NBUFL, NBDUM: ", NBUFL, NBDUM});
                 support::stop(" INCONSISTENCY ");
             }
-            TRABIJ(unit93, NREC, NLAST, IGAMM, IDELT, NPF2);
+            TRABIJ(unit93, NREC, NLAST, IGAMM, IDELT, files);
         }
     }
 }
@@ -219,9 +211,7 @@ void first_reading(int NBAS, int NPF1, int NFIL1, const CoupleSpace& mo) {
                            " MOLECULAR INTEGRALS"});
     write_free(std::cout, {});
 
-    // First-level file of each AO couple, looked up rather than divided per entry.
-    static int FILE_OF[NBASM * (NBASM + 1) / 2 + 1];
-    for (int kl = 1; kl <= NBAS * (NBAS + 1) / 2; ++kl) FILE_OF[kl] = (kl - 1) / NPF1 + 1;
+    const CoupleFiles files(NBAS * (NBAS + 1) / 2, NPF1);
     support::WOPEN(4, 2);
     const double thre1 = RUN.THRE1;
     support::EntryCounts c;
@@ -233,8 +223,8 @@ void first_reading(int NBAS, int NPF1, int NFIL1, const CoupleSpace& mo) {
                 write_free(std::cout, {" AO INTEGRAL WITH INDICES ", I, J, K, L, " BEYOND NBAS =", NBAS});
                 support::stop(" FILE04 DOES NOT BELONG TO THIS SYSTEM FILE ");
             }
-            ADDTMP(FILE_OF[ITRANG(K, L, NBAS)], 1, X, I, J, K, L);
-            ADDTMP(FILE_OF[ITRANG(I, J, NBAS)], 1, X, K, L, I, J);
+            ADDTMP(files[ITRANG(K, L, NBAS)], 1, X, I, J, K, L);
+            ADDTMP(files[ITRANG(I, J, NBAS)], 1, X, K, L, I, J);
         });
     } while (!iend);
     support::WCLOS(2);

@@ -101,7 +101,7 @@ TEST_F(SortDir, HalfTransformedValuesOfOneCouple) {
     support::RecordFile f;
     ASSERT_TRUE(f.open_read("AO_SRT.TMP"));
     zolk::OPENTMP("SRTIJ_", 1, 6);  // 6 MO couples, one per file
-    zolk::TRABIJ(f, 0, 3, 2, 3, 1);
+    zolk::TRABIJ(f, 0, 3, 2, 3, zolk::CoupleFiles(6, 1));
     zolk::CLOSETMP(4, 1, 6);
     const int couple_13 = zolk::ITRANG(1, 3, 3), couple_33 = zolk::ITRANG(3, 3, 3);
     for (int s = 1; s <= 6; ++s) {
