@@ -221,57 +221,47 @@ void write_pass(DaFile& da, const Sizes& s, long long first, int ncoupl) {
     }
 }
 
-void direct_access_path(const Sizes& s) {
-    const int ntria = s.ntria;
-    const int ncoupl = NBUL2 / ntria;
-    const int npass = ntria / ncoupl + 1;
-    const int ntri = NBUL2 / ntria;
-    const int npiece = ntria / ncoupl;
-    const int nrest = ntria - npiece * ncoupl;
+// One pass over FILE04: the values of the AO couples first .. first + nc - 1 into their
+// triangles in H0, NTRIA values apart; the other couples of an entry as well.
+void read_pass(const Sizes& s, int first, int nc, int ncoupl, RecordScan& scan, Counts& c) {
+    static const ScanRecordFn scan_record = SCAN_RECORD.pick();
     double* H0 = RUN.H0;
-    const DaLayout layout{ntria, s.mo.count, ncoupl, npiece, nrest};
+    const int ntria = s.ntria, last = first + ncoupl - 1;
+    std::fill(H0, H0 + static_cast<long>(nc) * ntria, 0.0);
+    auto file = [&](int ij, int kl, double v) {
+        if (kl >= first && kl <= last) H0[static_cast<long>(kl - first) * ntria + ij - 1] = v;
+        if (ij >= first && ij <= last) H0[static_cast<long>(ij - first) * ntria + kl - 1] = v;
+    };
+    bool iend = false;
+    do {
+        support::WREAD(iend);
+        if (scan_record(support::WBUF, s.nbao, RUN.THRE1, first, ncoupl, scan, c)) {
+            const int n = support::WBUF.NINBUF;
+            for (int e = 0; e < n; ++e)
+                if (scan.hit[e]) file(scan.ij[e], scan.kl[e], scan.v[e]);
+        } else {
+            use_record(c, [&](int i, int j, int k, int l, double v) {
+                file(ITRANG(i, j, s.nbao), ITRANG(k, l, s.nbao), v);
+            });
+        }
+    } while (!iend);
+}
 
-    write_free(std::cout, {" NBUL2 = ", NBUL2});
-    std::cout << '\n';
-    write_free(std::cout, {" we need ", npass, " passages of the bielectronic integrals"});
-    write_free(std::cout, {" each passage we pick max. ", ncoupl, " couples gamma/delta"});
-    std::cout << '\n';
-    write_free(std::cout, {" we fill ", 100.0 * ncoupl * ntria / 3600000.0, "% of the main buffer "});
-    write_free(std::cout, {" that is ", ncoupl * ntria, " of the ", NBUL2, " places, leaving ", NBUL2 - ncoupl * ntria,
-                           " places empty "});
-    std::cout << '\n';
-
+// First stage: npass readings of FILE04, each half-transformed and written to DAFILE.TMP.
+void write_half_transformed(const Sizes& s, DaFile& da, int ncoupl, int npass) {
+    const int ntria = s.ntria;
     Counts c;
     const auto scan = std::make_unique<RecordScan>();
-    const ScanRecordFn scan_record = SCAN_RECORD.pick();
     support::WOPEN(4, 2);
     write_free(std::cout, {" DA-File has a record length of", ncoupl});
-    DaFile da;
     da.create("DAFILE.TMP", ncoupl);
     long long written = 0;
     for (int pass = 1; pass <= npass; ++pass) {
-        const int first = (pass - 1) * ncoupl + 1, last = pass * ncoupl;
+        const int first = (pass - 1) * ncoupl + 1;
         const int nc = std::min(ncoupl, ntria - (pass - 1) * ncoupl);
         support::WREWND();
         write_free(std::cout, {" read No ", pass, " of integrals:", nc, " couples gamma/delta "});
-        std::fill(H0, H0 + static_cast<long>(nc) * ntria, 0.0);
-        auto file = [&](int ij, int kl, double v) {
-            if (kl >= first && kl <= last) H0[static_cast<long>(kl - first) * ntria + ij - 1] = v;
-            if (ij >= first && ij <= last) H0[static_cast<long>(ij - first) * ntria + kl - 1] = v;
-        };
-        bool iend = false;
-        do {
-            support::WREAD(iend);
-            if (scan_record(support::WBUF, s.nbao, RUN.THRE1, first, ncoupl, *scan, c)) {
-                const int n = support::WBUF.NINBUF;
-                for (int e = 0; e < n; ++e)
-                    if (scan->hit[e]) file(scan->ij[e], scan->kl[e], scan->v[e]);
-            } else {
-                use_record(c, [&](int i, int j, int k, int l, double v) {
-                    file(ITRANG(i, j, s.nbao), ITRANG(k, l, s.nbao), v);
-                });
-            }
-        } while (!iend);
+        read_pass(s, first, nc, ncoupl, *scan, c);
         if (pass == 1) close_reading(c);
         first_half_columns(s, nc);
         write_pass(da, s, written + 1, ncoupl);
@@ -282,17 +272,12 @@ void direct_access_path(const Sizes& s) {
     print_counts(c);
     write_free(std::cout, {" >>>> WROTE ", written, " RECORDS OF LENGTH", ncoupl});
     std::cout << '\n';
-    support::CPUMSGF("TRF1");
-    std::cout << " second transformation \n";
+}
 
-    da.reopen();
-    support::WOPEN(53, 1);
-    write_free(std::cout, {" we have ", ntri, " triangles of size ", ntria, " in the main buffer "});
-    write_free(std::cout, {" we have ", s.mo.count / ntri, " buffer loads "});
-    write_free(std::cout, {" each triangle gamma/delta is cut in ", npiece, " pieces "});
-    write_free(std::cout, {" there remain ", nrest, " index couples "});
-    write_free(std::cout, {" this makes ", ncoupl * npiece + nrest, " different index couples "});
-
+// Second stage: the triangles of NTRI MO couples at a time back from DAFILE.TMP, their
+// second half into FILE53 and the energy.
+void transform_loads(const Sizes& s, DaFile& da, const DaLayout& layout, int ntri) {
+    const int ntria = s.ntria;
     // the MO couples in couple order
     static int first_of[NBASM * (NBASM + 1) / 2], second_of[NBASM * (NBASM + 1) / 2];
     {
@@ -330,10 +315,43 @@ void direct_access_path(const Sizes& s) {
             write_free(std::cout, {" H0 has been transformed until position ", p});
             std::cout << " ... finished \n";
             std::cout << '\n';
-            support::CPUMSGF("TRF2");
-            break;
+            return;
         }
     }
+}
+
+void direct_access_path(const Sizes& s) {
+    const int ntria = s.ntria;
+    const int ncoupl = NBUL2 / ntria;
+    const int npass = ntria / ncoupl + 1;
+    const int ntri = NBUL2 / ntria;
+    const int npiece = ntria / ncoupl;
+    const int nrest = ntria - npiece * ncoupl;
+
+    write_free(std::cout, {" NBUL2 = ", NBUL2});
+    std::cout << '\n';
+    write_free(std::cout, {" we need ", npass, " passages of the bielectronic integrals"});
+    write_free(std::cout, {" each passage we pick max. ", ncoupl, " couples gamma/delta"});
+    std::cout << '\n';
+    write_free(std::cout, {" we fill ", 100.0 * ncoupl * ntria / 3600000.0, "% of the main buffer "});
+    write_free(std::cout, {" that is ", ncoupl * ntria, " of the ", NBUL2, " places, leaving ", NBUL2 - ncoupl * ntria,
+                           " places empty "});
+    std::cout << '\n';
+
+    DaFile da;
+    write_half_transformed(s, da, ncoupl, npass);
+    support::CPUMSGF("TRF1");
+    std::cout << " second transformation \n";
+
+    da.reopen();
+    support::WOPEN(53, 1);
+    write_free(std::cout, {" we have ", ntri, " triangles of size ", ntria, " in the main buffer "});
+    write_free(std::cout, {" we have ", s.mo.count / ntri, " buffer loads "});
+    write_free(std::cout, {" each triangle gamma/delta is cut in ", npiece, " pieces "});
+    write_free(std::cout, {" there remain ", nrest, " index couples "});
+    write_free(std::cout, {" this makes ", ncoupl * npiece + nrest, " different index couples "});
+    transform_loads(s, da, {ntria, s.mo.count, ncoupl, npiece, nrest}, ntri);
+    support::CPUMSGF("TRF2");
 }
 
 }  // namespace
