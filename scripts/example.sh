@@ -53,7 +53,7 @@ step() {
 printf '*INP\nTESSO \n*END\n' > INPUT.MRV
 step morvidel "$mol/molecule.inp"
 echo "morvidel wrote: $(ls | grep -v '\.output$' | tr '\n' ' ')"
-step pirnel_mol
+step pirnel
 step kiv_mol
 echo
 grep -E '^ (ITER |SCF CONVERGED)' kiv_mol.output
@@ -79,7 +79,7 @@ awk '/^ TOTAL ENERGY / && !scf {scf = $3}
      }' kiv_mol.output vastor.output
 echo
 printf ' %-28s %18s\n' "program" "seconds (wall)"
-for prog in morvidel pirnel_mol kiv_mol zolk vastor; do
+for prog in morvidel pirnel kiv_mol zolk vastor; do
     printf ' %-28s %18s\n' "$prog" "${secs[$prog]}"
 done
 echo
