@@ -53,16 +53,6 @@ int largest_of(const support::WBufBlock& b) {
 // threshold of the transformation that wrote the file.
 double smallest_value = 0.0;
 
-double smallest_of(const support::WBufBlock& b) {
-    constexpr double none = std::numeric_limits<double>::infinity();
-    double m = none;
-    for (int k = 0; k < b.NINBUF; ++k) {
-        const double x = std::fabs(b.BVAL[k]);
-        m = std::min(m, b.BIDX3[k] != 0 && x > 0.0 ? x : none);
-    }
-    return m;
-}
-
 // The SCF energy over all occupied orbitals, taken before a frozen core leaves the matrices.
 double recalculated_all = 0.0;
 
@@ -119,8 +109,10 @@ void close_mp3(int f) {
 
 // One entry (the work of CLSINT), inlined into the reading loop.
 [[gnu::always_inline]] inline void classify(int& I, int& J, int& K, int& L, double& V) {
-    if (std::fabs(V) <= OPT.THRESH) V = 0.0;
+    const double size = std::fabs(V);
+    if (size <= OPT.THRESH) V = 0.0;
     if (K == 0) return;
+    if (size > 0.0) smallest_value = std::min(smallest_value, size);
     // Indices address the 200 x 200 matrices: a file of other orbitals is refused.
     const unsigned n = static_cast<unsigned>(RUN.NBAS);
     if ((static_cast<unsigned>(I - 1) >= n) | (static_cast<unsigned>(J - 1) >= n) |
@@ -205,7 +197,6 @@ void read_text_file() {
                               ": not four indices and a value: \"" + line + "\"");
         ++SCR.NREAD;
         largest_index = std::max({largest_index, I, J, K, L});
-        if (K != 0 && V != 0.0) smallest_value = std::min(smallest_value, std::fabs(V));
         classify(I, J, K, L, V);
     }
     if (file.read_error()) support::io_error("FILE53: the file cannot be read");
@@ -255,7 +246,6 @@ void RD2INT(int IUNIT) {
             support::WREAD(IEND);
             SCR.NREAD += b.NINBUF;
             largest_index = std::max(largest_index, largest_of(b));
-            smallest_value = std::min(smallest_value, smallest_of(b));
             for (int n = 0; n < b.NINBUF; ++n) {
                 int I = b.BIDX1[n], J = b.BIDX2[n], K = b.BIDX3[n], L = b.BIDX4[n];
                 double V = b.BVAL[n];
@@ -345,7 +335,7 @@ void RECENE(double E1, double E2, double E0) {
     write_free(std::cout, {" READ TWO-ELECTRON ENERGY         ", E2});
     std::cout << '\n';
     // The thresholds of the transformation are not in FILE53: its smallest integral bounds
-    // the output threshold, taken for all three.
+    // the output threshold from above, and stands for all three (THRESH sets them alike).
     const int nfroz = OPT.FREEZE ? RUN.NFROZ : 0;
     const double t = std::max(OPT.THRESH, std::isfinite(smallest_value) ? smallest_value : 0.0);
     support::check_scf_energy(
