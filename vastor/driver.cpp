@@ -177,16 +177,6 @@ void run_vastor() {
             write_free(std::cout, {" NO FILE <FOCK> FOUND ... "});
             support::stop();
         }
-        // The first record holds the number of functions of the SCF run: a Fock matrix of
-        // another basis would be read as a wrong matrix and wrong energies.
-        int nfock = 0;
-        fock.read(nfock);
-        if (nfock != NBAS) {
-            write_free(std::cout, {" FOCK HOLDS A MATRIX OF ", nfock, " FUNCTIONS, THE SYSTEM FILE HAS ", NBAS});
-            support::stop(" FOCK DOES NOT BELONG TO THIS SYSTEM ");
-        }
-        fock.close();
-        fock.open_or_fail("FOCK");
         write_free(std::cout, {" READING FOCK MATRIX FROM UNIT", 23});
         std::cout << '\n';
         double e[4];

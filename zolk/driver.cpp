@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/energy_check.h"
 #include "support/format.h"
 #include "support/frame.h"
 #include "support/matrix_file.h"
@@ -200,7 +201,8 @@ void normalise_orbitals() {
     }
 }
 
-void fock_matrix() {
+// False when there is no FOCK (no SCF energies to check against).
+bool fock_matrix() {
     const int n = RUN.NBAS;
     support::TextReader in;
     if (!in.open("FOCK")) {
@@ -208,7 +210,7 @@ void fock_matrix() {
         line(" NO FOCK MATRIX FOUND . . . . ");
         std::cout << '\n';
         RUN.E0 = RUN.E1 = RUN.E2 = 0.0;
-        return;
+        return false;
     }
     write_free(std::cout, {" READING FOCK MATRIX FROM UNIT", 23});
     double e[4] = {};
@@ -254,6 +256,7 @@ void fock_matrix() {
     write_format(std::cout, "('  LARGEST ELEMENT BETWEEN OCC/VIRT: ',E12.6,/)", {largest});
     std::cout << '\n';
     support::CPUMSGF("FOCK");
+    return true;
 }
 
 void one_electron_step() {
@@ -313,7 +316,11 @@ void statistics(const Maxima& x) {
     support::CPUMSGF("STAT");
 }
 
-void energy_check() {
+// With both energies recalculated from normalised orbitals and FOCK read, a difference
+// beyond the thresholds stops the run: the orbitals, FOCK and the integrals come from
+// different runs. Under NONORM the orbitals are taken as they are, and their energy need
+// not be the SCF energy.
+void energy_check(bool guard) {
     std::cout << '\n';
     const double etot = RUN.E1MO + RUN.E2MO + RUN.E0;
     // values beyond range in an input file end here at the latest, before the run counts
@@ -332,6 +339,11 @@ void energy_check() {
     write_free(std::cout, {"  ONE EL. : ", RUN.E1MO - RUN.E1});
     write_free(std::cout, {"  TWO EL. : ", RUN.E2MO - RUN.E2});
     write_free(std::cout, {"  TOTAL   : ", etot - RUN.E1 - RUN.E2 - RUN.E0});
+    if (guard)
+        support::check_scf_energy(
+            etot, RUN.E1 + RUN.E2 + RUN.E0,
+            support::scf_energy_tolerance(RUN.CMO, RUN.NBAS, RUN.NOCC, RUN.THRE1, RUN.THRE2, RUN.THRE3),
+            "VECTOR, FOCK, HAMILTO AND FILE04");
     std::cout << '\n';
     support::CPUMSGF("ENER");
     std::cout << '\n';
@@ -430,13 +442,13 @@ void run_transformation() {
     read_orbitals();
     read_overlap();
     if (RUN.NORM) normalise_orbitals();
-    fock_matrix();
+    const bool fock_read = fock_matrix();
     if (RUN.MONO) one_electron_step();
 
     Maxima maxima;
     if (RUN.BIEL) maxima = two_electron_step();
     statistics(maxima);
-    energy_check();
+    energy_check(fock_read && RUN.MONO && RUN.BIEL && RUN.NORM);
 
     if (RUN.OUTFOR) {
         line(" we transform the bielectronic integrals ");

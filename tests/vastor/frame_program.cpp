@@ -87,21 +87,34 @@ TEST_F(Program, OrbitalAndFockFilesOfTheWrongRun) {
     write_model_run(6, 3);
     const std::string vector6 = read_file("VECTOR"), fock6 = read_file("FOCK");
     write_model_run(7, 5);
-    const std::string fock7 = read_file("FOCK");
-    // FOCK of another basis: refused before its matrix is read.
-    write_text("FOCK", fock6);
-    ProgramRun r = run_program("vastor");
-    EXPECT_EQ(r.err, " FOCK DOES NOT BELONG TO THIS SYSTEM \n");
-    EXPECT_NE(r.out.find("  FOCK HOLDS A MATRIX OF            6  FUNCTIONS, THE SYSTEM FILE HAS            7\n"),
-              std::string::npos);
-    EXPECT_EQ(r.status, 0);
-
-    // VECTOR of a smaller basis: the read fails with a diagnostic naming the file.
-    write_text("FOCK", fock7);
-    write_text("VECTOR", vector6);
-    r = run_program("vastor");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("VECTOR"), std::string::npos) << r.err;
+    const std::string vector7 = read_file("VECTOR"), fock7 = read_file("FOCK");
+    const std::string good = run_program("vastor").out;
+    const std::string body7 = fock7.substr(fock7.find('\n'));
+    struct Case {
+        const char* name;
+        std::string vector, fock;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        // the first integer of FOCK is not used: an outside SCF program may write anything there
+        {"first integer 0", vector7, " 0" + body7, 0, ""},
+        {"first integer 6", vector7, " 6" + body7, 0, ""},
+        {"FOCK of a smaller basis", vector7, fock6, 2, "FOCK"},
+        {"VECTOR of a smaller basis", vector6, fock7, 2, "VECTOR"},
+    };
+    for (const Case& c : cases) {
+        write_text("VECTOR", c.vector);
+        write_text("FOCK", c.fock);
+        const ProgramRun r = run_program("vastor");
+        EXPECT_EQ(r.status, c.status) << c.name << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(mask_listing(r.out), mask_listing(good)) << c.name;
+            EXPECT_EQ(r.err, "") << c.name;
+        } else {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << c.name << r.err;
+        }
+    }
 }
 
 TEST_F(Program, FrozenOrbitals) {

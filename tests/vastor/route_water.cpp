@@ -96,7 +96,10 @@ TEST_F(WaterRoute, OvovFileIsReported) {
         "  AND A VIRTUAL ORBITAL (A FILE WRITTEN UNDER OVOV?): EN2, EN2S, THEIR FOCK\n"
         "  CORRECTIONS AND MP3 NEED THE FULL FILE; THE MP2 ROWS ARE NOT AFFECTED.\n\n";
     EXPECT_NE(ovov.out.find(warning), std::string::npos) << ovov.out;
+    EXPECT_EQ(ovov.err,
+              " VASTOR WARNING: FILE53 HOLDS NO (II|AA) INTEGRALS (WRITTEN UNDER OVOV?): EN2 AND EN2S ARE NOT RIGHT\n");
     EXPECT_EQ(full.out.find("WARNING"), std::string::npos);
+    EXPECT_EQ(full.err, "");
     // the (ov|ov) list, and so MP2, is the same
     EXPECT_EQ(value_after(ovov.out, "  KEPT  "), value_after(full.out, "  KEPT  "));
     EXPECT_EQ(value_after(ovov.out, "  NON-ZERO INTEGRALS:"), value_after(full.out, "  NON-ZERO INTEGRALS:"));

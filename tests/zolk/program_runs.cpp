@@ -268,3 +268,43 @@ TEST(ProgramRuns, SmallerIntegralFileIsRefused) {
 
 }  // namespace
 }  // namespace zolktest
+
+namespace zolktest {
+namespace {
+
+// The exit status of a run that stops.
+constexpr int STOPPED = 0;
+
+// Files of two runs in one directory: water, then water with one O-H bond stretched. The
+// SCF energy recalculated from the orbitals and the integrals tells the runs apart; the run
+// stops naming the files and leaves none of its results. A coarse threshold alone does not.
+TEST(ProgramRuns, FilesOfTwoRuns) {
+    const fs::path& old_run = RouteInputs::of(water_ccpvdz());
+    const fs::path& new_run = RouteInputs::of(data("water_stretched/molecule.inp"));
+    struct Case {
+        const char* name;
+        std::vector<const char*> old_files;
+        const char* options;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"SCF program skipped after new integrals", {"VECTOR", "FOCK"}, "", true},
+        {"SCF program ended between its two files", {"FOCK"}, "DIRECT\n", true},
+        {"orbitals of the old run only", {"VECTOR"}, "", true},
+        {"one run at threshold 1.0E-6", {}, "THRESH\n6\n", false},
+    };
+    for (const Case& c : cases) {
+        RunDir dir("zolk-mixed");
+        for (const char* f : ROUTE_FILES) fs::copy_file(new_run / f, f);
+        for (const char* f : c.old_files) fs::copy_file(old_run / f, f, fs::copy_options::overwrite_existing);
+        const ProgramRun run = run_zolk(c.options);
+        EXPECT_EQ(run.status, c.stops ? STOPPED : 0) << c.name << run.err;
+        EXPECT_EQ(run.err, c.stops ? " VECTOR, FOCK, HAMILTO AND FILE04 DO NOT BELONG TOGETHER \n" : "") << c.name;
+        EXPECT_EQ(has(run.out, "MORE THAN THE THRESHOLDS IN FORCE CAN EXPLAIN"), c.stops) << c.name;
+        for (const char* f : {"FILE53", "ENUC", "FOCK.MO", "CORR.INPDAT", "OVERLAP.MO", "HAMILTO.MO"})
+            EXPECT_EQ(exists(f), !c.stops) << c.name << " " << f;
+    }
+}
+
+}  // namespace
+}  // namespace zolktest
