@@ -224,7 +224,7 @@ void write_pass(DaFile& da, const Sizes& s, long long first, int ncoupl) {
 // One pass over FILE04: the values of the AO couples first .. first + nc - 1 into their
 // triangles in H0, NTRIA values apart; the other couples of an entry as well.
 void read_pass(const Sizes& s, int first, int nc, int ncoupl, RecordScan& scan, Counts& c) {
-    static const ScanRecordFn scan_record = SCAN_RECORD.pick();
+    const ScanRecordFn scan_record = SCAN_RECORD.pick();
     double* H0 = RUN.H0;
     const int ntria = s.ntria, last = first + ncoupl - 1;
     std::fill(H0, H0 + static_cast<long>(nc) * ntria, 0.0);

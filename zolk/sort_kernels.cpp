@@ -101,8 +101,7 @@ void product_base(const double* W, const double* CT, int rows, int cols, int nb,
 const support::Variants<ProductFn> HALF_PRODUCT = {product_base, product_v3, product_v4};
 
 void half_product(const double* W, const double* CT, int rows, int cols, int nb, double* Y) {
-    static const ProductFn f = HALF_PRODUCT.pick();
-    f(W, CT, rows, cols, nb, Y);
+    HALF_PRODUCT.pick()(W, CT, rows, cols, nb, Y);
 }
 
 namespace {
@@ -212,12 +211,10 @@ const support::Variants<AccumulateFn<BucketEntry>> ACCUMULATE_BUCKET = {
     accumulate_base<BucketEntry>, accumulate_v3<BucketEntry>, accumulate_v4<BucketEntry>};
 
 bool accumulate(double* W, const double* CT, const CoupleEntry* e, int n, int rows, int nbas) {
-    static const AccumulateFn<CoupleEntry> f = ACCUMULATE_COUPLE.pick();
-    return f(W, CT, e, n, rows, nbas);
+    return ACCUMULATE_COUPLE.pick()(W, CT, e, n, rows, nbas);
 }
 bool accumulate(double* W, const double* CT, const BucketEntry* e, int n, int rows, int nbas) {
-    static const AccumulateFn<BucketEntry> f = ACCUMULATE_BUCKET.pick();
-    return f(W, CT, e, n, rows, nbas);
+    return ACCUMULATE_BUCKET.pick()(W, CT, e, n, rows, nbas);
 }
 
 }  // namespace zolk

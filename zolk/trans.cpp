@@ -72,7 +72,7 @@ void TRANS(Matrix& A, const Matrix& X, int NMO, int NAO) {
             for (int j = 1; j <= NAO; ++j) A(j, i) = 0.0;
         return;
     }
-    static const TiledProduct tiled_product = TILED_PRODUCT.pick();
+    const TiledProduct tiled_product = TILED_PRODUCT.pick();
     // WSCR(j,i) = sum_k A(j,k) X(k,i), j = 1..NAO, i = 1..NMO
     tiled_product(A.a, X.a, WSCR.a, NAO, NMO, NAO, false);
     for (int i0 = 1; i0 <= NMO; i0 += 8)
