@@ -31,7 +31,7 @@ struct Sizes {
     CoupleSpace mo;   // MO couples
 };
 
-Sizes sizes() { return {RUN.NBAS, RUN.NBAS * (RUN.NBAS + 1) / 2, mo_couples()}; }
+Sizes sizes() { return {RUN.NBAS, CoupleSpace::all(RUN.NBAS).count, mo_couples()}; }
 
 using Counts = support::EntryCounts;
 

@@ -101,7 +101,7 @@ void TRABIJ(support::RecordFile& unit93, int NREC, int NLAST, int IGAMM, int IDE
 // it: one header per couple in couple order, then the couple's records.
 void first_half(support::RecordFile& unit93, int NPF2) {
     const int NBAS = RUN.NBAS;
-    const CoupleFiles files(NBAS * (NBAS + 1) / 2, NPF2);
+    const CoupleFiles files(CoupleSpace::all(NBAS).count, NPF2);
     for (int IGAMM = 1; IGAMM <= NBAS; ++IGAMM) {
         for (int IDELT = IGAMM; IDELT <= NBAS; ++IDELT) {
             std::int32_t head[5];
@@ -211,7 +211,7 @@ void first_reading(int NBAS, int NPF1, int NFIL1, const CoupleSpace& mo) {
                            " MOLECULAR INTEGRALS"});
     write_free(std::cout, {});
 
-    const CoupleFiles files(NBAS * (NBAS + 1) / 2, NPF1);
+    const CoupleFiles files(CoupleSpace::all(NBAS).count, NPF1);
     support::WOPEN(4, 2);
     const double thre1 = RUN.THRE1;
     support::EntryCounts c;

@@ -1,8 +1,10 @@
-// Canonical order, inverse symmetry weights, couple numbers and rounded-up division.
+// Canonical order, inverse symmetry weights, couple numbers, couple spaces and rounded-up
+// division.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "common/reference.h"
 #include "common/scratch.h"
@@ -73,6 +75,17 @@ TEST(IndexHelpers, CoupleNumbers) {
         if (n > 1) {
             EXPECT_EQ(IDBTRI(1, 2, 1, 1, n), ntri + 1);
         }
+    }
+    // A couple space walks its couples in couple order, numbered 1.. with n, and counts them.
+    for (const auto& [n, nfirst] : {std::pair{1, 1}, {7, 7}, {7, 3}, {7, 0}, {200, 11}}) {
+        const CoupleSpace s = nfirst == n ? CoupleSpace::all(n) : CoupleSpace::first_up_to(nfirst, n);
+        int walked = 0, last_p = 0;
+        s.for_each([&](int p, int q) {
+            ASSERT_EQ(ITRANG(p, q, n), ++walked);
+            last_p = p;
+        });
+        EXPECT_EQ(s.count, walked) << n << " " << nfirst;
+        EXPECT_EQ(last_p, nfirst);
     }
     const int q[][3] = {{10, 19, 1}, {19, 19, 1}, {20, 19, 2}, {0, 19, 0}, {3600000, 20, 180000}, {20100, 19, 1058}};
     for (auto& c : q) EXPECT_EQ(INTDIV(c[0], c[1]), c[2]);
