@@ -123,7 +123,8 @@ void read(Channel& c, bool& iend) {
     }
     if (!ok) {
         write_free(std::cout, {" READ ERROR UNIT ", b.IUNIT});
-        stop("STOP IN WREAD");
+        stop("STOP IN WREAD", "unit " + std::to_string(b.IUNIT) + ", file " + c.file.path() +
+                                  ": a record cannot be read (the file is cut short or damaged)");
     }
     // A value that is no finite number would be passed over by every threshold test, or
     // spread into every sum: the file is damaged.

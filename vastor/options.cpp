@@ -92,7 +92,7 @@ void RDOPT() {
         } else if (key == "VAS34 ") {
             OPT.VAS34 = true;
         } else {
-            support::option_list_stop("*VAS",
+            support::option_list_stop(key, "INPUT.VAS", "*VAS",
                                       {"MP2PRI", "FOCKPR", "COUEXC", "3RD F ", "4TH F ", "INF F ", "FORMAT",
                                        "THRESH", "FREEZE", "BELKOR", "MP3   ", "VAS34 "},
                                       false, true);
