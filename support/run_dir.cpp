@@ -130,6 +130,7 @@ int enter(const ProgramFiles& f) {
             std::cerr << " " << upper(f.name) << " NOT STARTED: the last run of " << e.name
                       << " in this directory did not complete (" << e.marker
                       << " is present), its files may not belong together: run " << e.name << " again\n";
+            ::unlink(LOCK_FILE);  // still held
             return 1;
         }
     }
