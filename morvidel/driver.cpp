@@ -151,7 +151,7 @@ void RDKEYW() {
             return true;
         case support::OptionsFile::Next::READ_ERROR:
             file.close();
-            support::stop(" ERROR IN INPUT");
+            support::stop(" ERROR IN INPUT", "the options file INPUT.MRV cannot be read");
         case support::OptionsFile::Next::END_OF_FILE:
             break;
         }

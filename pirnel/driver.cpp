@@ -49,7 +49,7 @@ void RDINP() {
 
     if (const Next n = file.find_block("*PIR"); n == Next::READ_ERROR) {
         file.close();
-        support::stop(" ERROR IN INPUT");
+        support::stop(" ERROR IN INPUT", "the options file INPUT.PIR cannot be read");
     } else if (n == Next::END_OF_FILE) {
         print_line(" NO KEYWORD <*PIR>, USING THE DEFAULT VALUES");
         return;
@@ -59,7 +59,7 @@ void RDINP() {
         const Next n = file.next(6, key);
         if (n != Next::LINE) {
             file.close();
-            if (n == Next::READ_ERROR) support::stop(" ERROR IN INPUT");
+            if (n == Next::READ_ERROR) support::stop(" ERROR IN INPUT", "the options file INPUT.PIR cannot be read");
             print_line(" YOU SHOULD TERMINATE THE BLOCK <*PIR> BY <*END> ");
             return;
         }

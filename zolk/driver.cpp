@@ -69,7 +69,7 @@ void RDINP() {
     std::string key;
     if (const Next n = file.find_block("*ZOL"); n == Next::READ_ERROR) {
         file.close();
-        support::stop(" ERROR IN INPUT");
+        support::stop(" ERROR IN INPUT", "the options file INPUT.ZOL cannot be read");
     } else if (n == Next::END_OF_FILE) {
         std::cout << " NO KEYWORD <*ZOL>, USING THE DEFAULT VALUES\n";
         return;
@@ -88,7 +88,7 @@ void RDINP() {
         const Next n = file.next(6, key);
         if (n != Next::LINE) {
             file.close();
-            if (n == Next::READ_ERROR) support::stop(" ERROR IN INPUT");
+            if (n == Next::READ_ERROR) support::stop(" ERROR IN INPUT", "the options file INPUT.ZOL cannot be read");
             std::cout << " YOU SHOULD TERMINATE THE BLOCK ZOL BY <*END> \n";
             return;
         }

@@ -125,6 +125,8 @@ std::vector<Case> cases() {
         {"typo in the options of zolk", [] { write_text("INPUT.ZOL", "*ZOL\nOUTFRO\n*END\n"); }, {{"zolk"}}, 1,
          " CHOOSE CORRECT OPTION \n ZOLK STOPPED: UNKNOWN KEYWORD <OUTFRO> IN INPUT.ZOL\n",
          {"FILE53", "ENUC", "FOCK.MO", "OVERLAP.MO", "KINETIC.MO", "HAMILTO.MO", "CORR.INPDAT"}, {"ZOLK.RUNNING"}},
+        {"options file that cannot be read", [] { fs::create_directory("INPUT.ZOL"); }, {{"zolk"}}, 1,
+         " ERROR IN INPUT\n ZOLK STOPPED: the options file INPUT.ZOL cannot be read\n", {"FILE53", "ENUC"}, {}},
         {"odd electron count", [] { write_text("INPUT.MRV", "*INP\nTESSO \nCHARGE\n1\n*END\n"); },
          {{"morvidel", data(WATER)}}, 1, " NO OPEN SHELLS ALLOWED FOR THE MOMENT ?\n",
          {"SYSTEM.TESSO", "GUESS", "OVERLAP", "VECTOR", "FILE53"}, {"MORVIDEL.RUNNING"}},
