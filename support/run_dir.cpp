@@ -153,13 +153,18 @@ int enter(const ProgramFiles& f) {
 }
 
 void leave(bool failed) {
+    // from here a signal must not take the results of a complete run
+    const bool begun = CURRENT.begun;
+    CURRENT.begun = 0;
     if (failed) {
         unlink_all(CURRENT.leftovers);
         remove_written_result_files();
-        if (CURRENT.begun) unlink_all(CURRENT.writes);
+        if (begun) unlink_all(CURRENT.writes);
     }
     if (CURRENT.marked) ::unlink(CURRENT.program->marker);
     CURRENT.marked = 0;
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
     ::unlink(LOCK_FILE);  // still held: the lock ends when the process does
 }
 
