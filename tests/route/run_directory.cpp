@@ -127,6 +127,13 @@ std::vector<Case> cases() {
          {"FILE53", "ENUC", "FOCK.MO", "OVERLAP.MO", "KINETIC.MO", "HAMILTO.MO", "CORR.INPDAT"}, {"ZOLK.RUNNING"}},
         {"options file that cannot be read", [] { fs::create_directory("INPUT.ZOL"); }, {{"zolk"}}, 1,
          " ERROR IN INPUT\n ZOLK STOPPED: the options file INPUT.ZOL cannot be read\n", {"FILE53", "ENUC"}, {}},
+        {"g shell in the integral program",
+         [] {
+             std::string s = read_file("SYSTEM.TESSO");
+             write_text("SYSTEM.TESSO", s.replace(s.find("\n     1     3\n"), 13, "\n     4     3\n"));
+         },
+         {{"pirnel"}}, 1, "SHELL 3 OF ATOM 1 IS OF TYPE G: SPHERICAL SHELLS GO UP TO F (L = 3)\n", {},
+         {"OVERLAP", "FILE04", "VECTOR", "FILE53", "PIRNEL.RUNNING"}},
         {"odd electron count", [] { write_text("INPUT.MRV", "*INP\nTESSO \nCHARGE\n1\n*END\n"); },
          {{"morvidel", data(WATER)}}, 1, " NO OPEN SHELLS ALLOWED FOR THE MOMENT ?\n",
          {"SYSTEM.TESSO", "GUESS", "OVERLAP", "VECTOR", "FILE53"}, {"MORVIDEL.RUNNING"}},
