@@ -10,8 +10,6 @@
 
 #include <chrono>
 #include <functional>
-#include <map>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,38 +27,19 @@ using testing_common::write_text;
 std::string data(const std::string& rel) { return read_file(fs::path(SUITE_TEST_DATA) / rel); }
 
 // A run directory after the whole route, made once per molecule and copied for each case.
-class CompleteRoute {
-public:
-    static const fs::path& of(const std::string& molecule) {
-        static std::map<std::string, std::unique_ptr<CompleteRoute>> made;
-        auto& r = made[molecule];
-        if (!r) r.reset(new CompleteRoute(molecule));
-        return r->dir_;
-    }
-    ~CompleteRoute() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-private:
-    explicit CompleteRoute(const std::string& molecule) {
-        std::string templ = (fs::temp_directory_path() / "route-complete-XXXXXX").string();
-        dir_ = mkdtemp(templ.data());
-        const fs::path back = fs::current_path();
-        fs::current_path(dir_);
+const fs::path& complete_route(const std::string& molecule) {
+    return testing_common::cached_dir("whole route " + molecule, [&molecule] {
         write_text("INPUT.MRV", "*INP\nTESSO \n*END\n");
         write_text("INPUT.VAS", "*VAS\nMP3   \n*END\n");
         for (const char* p : {"morvidel", "pirnel", "kiv_mol", "zolk", "vastor"}) {
             const ProgramRun r = testing_common::run_program(p, std::string(p) == "morvidel" ? data(molecule) : "");
             if (r.status != 0) ADD_FAILURE() << p << " failed on " << molecule << ": " << r.err;
         }
-        fs::current_path(back);
-    }
-    fs::path dir_;
-};
+    });
+}
 
 void copy_route(const std::string& molecule) {
-    for (const auto& e : fs::directory_iterator(CompleteRoute::of(molecule)))
+    for (const auto& e : fs::directory_iterator(complete_route(molecule)))
         fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);
 }
 
