@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
 
 #include "support/format.h"
 #include "support/records.h"
+#include "support/result_file.h"
 #include "support/stop.h"
 
 namespace support {
@@ -19,14 +21,16 @@ namespace {
 
 constexpr double END_MARK = -10000.0;
 
-// One integral file with its buffer; the two routine sets each have one.
+// One integral file with its buffer; the two routine sets each have one. A file is
+// written under "<name>.part" and takes its name once complete.
 struct Channel {
     WBufBlock& buf;
     RecordFile file;
+    std::string name;
 };
 
-Channel channel1{WBUF, {}};
-Channel channel2{WBUF2, {}};
+Channel channel1{WBUF, {}, {}};
+Channel channel2{WBUF2, {}, {}};
 
 std::string file_name(int unit) {
     std::string name = "FILE";
@@ -51,7 +55,7 @@ bool write_buffer(Channel& c) {
 
 void flush_full(Channel& c) {
     errno = 0;
-    if (!write_buffer(c)) file_failure(c.buf, c.file.path(), "a record cannot be written");
+    if (!write_buffer(c)) file_failure(c.buf, c.name, "a record cannot be written");
 }
 
 void open(Channel& c, int unit, int mode) {
@@ -65,10 +69,11 @@ void open(Channel& c, int unit, int mode) {
     b.NINBUF = 0;
     b.IUNIT = unit;
     const std::string name = file_name(unit);
+    c.name = name;
     std::cout << '\n';
     if (mode == 1) {
         errno = 0;
-        if (!c.file.open_write(name)) file_failure(b, name, "cannot be created");
+        if (!c.file.open_write(name + ".part")) file_failure(b, name, "cannot be created");
         write_free(std::cout, {" OPENED UNIT ", unit, " FOR UNFORMATTED WRITING "});
         write_free(std::cout, {" THE BUFFER LENGTH IS ", NWBUF});
         const std::int32_t len = NWBUF;
@@ -123,7 +128,8 @@ void read(Channel& c, bool& iend) {
     }
     if (!ok) {
         write_free(std::cout, {" READ ERROR UNIT ", b.IUNIT});
-        stop("STOP IN WREAD");
+        stop("STOP IN WREAD", "unit " + std::to_string(b.IUNIT) + ", file " + c.file.path() +
+                                  ": a record cannot be read (the file is cut short or damaged)");
     }
     // A value that is no finite number would be passed over by every threshold test, or
     // spread into every sum: the file is damaged.
@@ -152,7 +158,10 @@ void close(Channel& c, int mode) {
         b.BVAL[last] = END_MARK;
         flush_full(c);
         errno = 0;
-        if (!c.file.close()) file_failure(b, c.file.path(), "the file cannot be completed");
+        if (!c.file.close()) file_failure(b, c.name, "the file cannot be completed");
+        if (std::rename((c.name + ".part").c_str(), c.name.c_str()) != 0)
+            file_failure(b, c.name, "the complete file cannot take its name");
+        note_result_file(c.name);
     }
     c.file.close();
     std::cout << '\n';
