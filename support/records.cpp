@@ -6,7 +6,9 @@
 
 #include <bit>
 #include <cerrno>
-#include <vector>
+#include <cstring>
+
+#include "support/stop.h"
 
 namespace support {
 
@@ -39,20 +41,26 @@ constexpr int MAX_PARTS = 14;
 
 }  // namespace
 
-bool RecordFile::open_write(const std::string& path) {
-    close();
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) return false;
-    path_ = path;
-    return true;
+std::string unit_file(int unit, std::string_view name) {
+    std::string text = "unit " + std::to_string(unit) + ", file ";
+    text += name;
+    return text;
 }
 
-bool RecordFile::open_read(const std::string& path) {
+bool RecordFile::open_write(const std::string& path, int unit) {
     close();
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return false;
+    unit_ = unit;
     path_ = path;
-    return true;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return fd_ >= 0;
+}
+
+bool RecordFile::open_read(const std::string& path, int unit) {
+    close();
+    unit_ = unit;
+    path_ = path;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return fd_ >= 0;
 }
 
 bool RecordFile::close() {
@@ -89,6 +97,84 @@ bool RecordFile::read(std::initializer_list<std::span<std::byte>> parts) {
     for (auto p : parts) iov[k++] = {p.data(), p.size()};
     iov[k++] = {&m, 4};
     return transfer_all(fd_, iov, k, ::readv) && m == n;
+}
+
+bool RecordFile::write_at(long long offset, std::span<const std::byte> data) {
+    const std::byte* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        const ssize_t w = ::pwrite(fd_, p, left, static_cast<off_t>(offset));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        left -= static_cast<size_t>(w);
+        offset += w;
+    }
+    return true;
+}
+
+bool RecordFile::read_at(long long offset, std::span<std::byte> data) {
+    if (fd_ < 0 || offset < 0) return false;
+    std::byte* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        const ssize_t r = ::pread(fd_, p, left, static_cast<off_t>(offset));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        left -= static_cast<size_t>(r);
+        offset += r;
+    }
+    return true;
+}
+
+void RecordFile::fail(const std::string& what, bool with_reason) const {
+    std::string text = unit_file(unit_, path_) + ": " + what;
+    if (with_reason && errno != 0) text += std::string(": ") + std::strerror(errno);
+    io_error(text);
+}
+
+void RecordFile::create(const std::string& path, int unit) {
+    errno = 0;
+    if (!open_write(path, unit)) fail("cannot be created", true);
+}
+
+void RecordFile::open(const std::string& path, int unit) {
+    errno = 0;
+    if (!open_read(path, unit)) fail("cannot be opened for reading", true);
+}
+
+void RecordFile::create_direct(const std::string& path, int unit) {
+    close();
+    unit_ = unit;
+    path_ = path;
+    errno = 0;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail("an old file cannot be removed", true);
+    errno = 0;
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd_ < 0) fail("cannot be created", true);
+}
+
+void RecordFile::reopen_direct() {
+    close();
+    errno = 0;
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) fail("cannot be opened again", true);
+}
+
+void RecordFile::put(std::initializer_list<std::span<const std::byte>> parts, std::string_view what) {
+    errno = 0;
+    if (!write(parts)) fail(std::string(what), true);
+}
+
+void RecordFile::finish() {
+    errno = 0;
+    if (!close()) fail("the file cannot be completed", true);
+}
+
+void RecordFile::remove() {
+    close();
+    if (!path_.empty()) ::unlink(path_.c_str());
 }
 
 }  // namespace support
