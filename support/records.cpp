@@ -37,6 +37,23 @@ bool transfer_all(int fd, iovec* iov, int n, Op op) {
     return true;
 }
 
+// Moves all of data through pread or pwrite from the offset on, resuming after partial
+// transfers.
+template <class Byte, class Op>
+bool transfer_at(int fd, std::span<Byte> data, long long offset, Op op) {
+    Byte* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        const ssize_t done = op(fd, p, left, static_cast<off_t>(offset));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        p += done;
+        left -= static_cast<size_t>(done);
+        offset += done;
+    }
+    return true;
+}
+
 constexpr int MAX_PARTS = 14;
 
 }  // namespace
@@ -100,32 +117,11 @@ bool RecordFile::read(std::initializer_list<std::span<std::byte>> parts) {
 }
 
 bool RecordFile::write_at(long long offset, std::span<const std::byte> data) {
-    const std::byte* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        const ssize_t w = ::pwrite(fd_, p, left, static_cast<off_t>(offset));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        left -= static_cast<size_t>(w);
-        offset += w;
-    }
-    return true;
+    return offset >= 0 && transfer_at(fd_, data, offset, ::pwrite);
 }
 
 bool RecordFile::read_at(long long offset, std::span<std::byte> data) {
-    if (fd_ < 0 || offset < 0) return false;
-    std::byte* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        const ssize_t r = ::pread(fd_, p, left, static_cast<off_t>(offset));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        left -= static_cast<size_t>(r);
-        offset += r;
-    }
-    return true;
+    return offset >= 0 && transfer_at(fd_, data, offset, ::pread);
 }
 
 void RecordFile::fail(const std::string& what, bool with_reason) const {
