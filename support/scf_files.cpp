@@ -80,7 +80,7 @@ int read_guess(TextReader& in, int nbas) {
                  std::to_string(NBASM));
     std::string line;
     if (!in.getline(line)) io_error(in.name() + ": empty file");
-    static int list[2][NBASM];
+    int list[2][NBASM];
     const std::string functions = "NBAS = " + std::to_string(nbas);
     for (int t = 0; t < 2; ++t) {
         in.read(std::span<int>(list[t], nbas));
