@@ -1,31 +1,67 @@
 #!/usr/bin/env bash
 # Builds the suite and runs one molecule (default: water in cc-pVDZ) along the suite's
-# whole route in run/<name>/: the input generator, the run script it writes (integrals,
-# then the SCF program), the integral transformation, and the perturbation program with
-# MP3; then shows the SCF, MP2, EN2, EN2S and MP3 energies.
-# Usage: bash scripts/example.sh [examples/<molecule>]
+# whole route in run/<name>/: the input generator, the integral program and the SCF
+# program (the steps of the run script the generator writes), the integral
+# transformation, and the perturbation program with MP3. Shows the SCF iterations, then
+# the SCF, MP2, EN2, EN2S and MP3 energies and each program's wall-clock seconds.
+# Stops at the first program that fails, with its message and exit status.
+# Usage: bash scripts/example.sh [molecule folder]   (any path; the folder holds molecule.inp)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$(pwd)
-bash scripts/build.sh
-mol=${1:-examples/water_ccpvdz}
+caller=$(pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+mol=${1:-$root/examples/water_ccpvdz}
+case $mol in /*) ;; *) mol=$caller/$mol ;; esac
+if [ ! -f "$mol/molecule.inp" ]; then
+    echo "example.sh: no file $mol/molecule.inp" >&2
+    exit 1
+fi
+mol=$(cd "$mol" && pwd)
 name=$(basename "$mol")
 bin="$root/build/bin"
 run="$root/run/$name"
+mkdir -p "$root/run"
+
+# The build's output goes to a log, shown only when the build fails.
+log="$root/run/build.log"
+echo "building the suite (log: $log)"
+if ! bash "$root/scripts/build.sh" > "$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "example.sh: the build failed; the whole log is $log" >&2
+    exit 1
+fi
+
 rm -rf "$run" && mkdir -p "$run" && cd "$run"
+declare -A secs
+
+# step <program> [standard input]: runs one program with its listing in <program>.output;
+# a failure ends the example with the program's message and status.
+step() {
+    local prog=$1 input=${2:-/dev/null} rc=0 t0=$EPOCHREALTIME
+    "$bin/$prog" < "$input" > "$prog.output" 2> "$prog.err" || rc=$?
+    secs[$prog]=$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.2f", b - a}')
+    if [ "$rc" -ne 0 ]; then
+        cat "$prog.err" >&2
+        echo "example.sh: $prog failed with exit status $rc; its listing is $run/$prog.output" >&2
+        exit "$rc"
+    fi
+    # warnings of a run that went through
+    if [ -s "$prog.err" ]; then cat "$prog.err" >&2; fi
+    rm -f "$prog.err"
+}
+
 "$bin/dubra_1"
 printf '*INP\nTESSO \n*END\n' > INPUT.MRV
-"$bin/morvidel" < "$root/$mol/molecule.inp" > morvidel.output
-echo "morvidel wrote: $(ls | tr '\n' ' ')"
-PATH="$bin:$PATH" sh script_tesso
+step morvidel "$mol/molecule.inp"
+echo "morvidel wrote: $(ls | grep -v '\.output$' | tr '\n' ' ')"
+step pirnel
+step kiv_mol
 echo
-sed -n '/SCF CONVERGED/,/TWO-ELECTRON ENERGY/p' kiv_mol.output
+grep -E '^ (ITER |SCF CONVERGED)' kiv_mol.output
 printf '*ZOL\n*END\n' > INPUT.ZOL
-"$bin/zolk" > zolk.output
+step zolk
 printf '*VAS\nMP3   \n*END\n' > INPUT.VAS
-"$bin/vastor" > vastor.output
-echo
-sed -n '/THE MP3 CALCULATION/,/CORRELATION ENERGY (MP3 LOC.)/p' vastor.output | grep -v '^ T\{20\}'
+step vastor
+
 # The correlation energies, and the totals with the SCF energy.
 awk '/^ TOTAL ENERGY / && !scf {scf = $3}
      FILENAME ~ /vastor/ && /CORRELATION ENERGY \(MP2 LOC\.\)/ {mp2 = $NF}
@@ -41,5 +77,10 @@ awk '/^ TOTAL ENERGY / && !scf {scf = $3}
        printf " %-28s %18.10f\n", "third order (MP3 - MP2)", e3
        printf " %-28s %18.10f %18.10f\n", "MP3", mp2 + e3, scf + mp2 + e3
      }' kiv_mol.output vastor.output
+echo
+printf ' %-28s %18s\n' "program" "seconds (wall)"
+for prog in morvidel pirnel kiv_mol zolk vastor; do
+    printf ' %-28s %18s\n' "$prog" "${secs[$prog]}"
+done
 echo
 echo "All files of the run are in $run"

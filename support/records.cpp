@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "support/stop.h"
@@ -68,6 +69,7 @@ bool RecordFile::open_write(const std::string& path, int unit) {
     close();
     unit_ = unit;
     path_ = path;
+    part_ = false;
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     return fd_ >= 0;
 }
@@ -76,6 +78,7 @@ bool RecordFile::open_read(const std::string& path, int unit) {
     close();
     unit_ = unit;
     path_ = path;
+    part_ = false;
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     return fd_ >= 0;
 }
@@ -135,6 +138,14 @@ void RecordFile::create(const std::string& path, int unit) {
     if (!open_write(path, unit)) fail("cannot be created", true);
 }
 
+void RecordFile::create_part(const std::string& path, int unit) {
+    errno = 0;
+    const bool ok = open_write(path + ".part", unit);
+    path_ = path;
+    part_ = true;
+    if (!ok) fail("cannot be created", true);
+}
+
 void RecordFile::open(const std::string& path, int unit) {
     errno = 0;
     if (!open_read(path, unit)) fail("cannot be opened for reading", true);
@@ -166,11 +177,15 @@ void RecordFile::put(std::initializer_list<std::span<const std::byte>> parts, st
 void RecordFile::finish() {
     errno = 0;
     if (!close()) fail("the file cannot be completed", true);
+    if (part_) {
+        if (std::rename(written().c_str(), path_.c_str()) != 0) fail("the complete file cannot take its name", true);
+        part_ = false;
+    }
 }
 
 void RecordFile::remove() {
     close();
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!path_.empty()) ::unlink(written().c_str());
 }
 
 }  // namespace support

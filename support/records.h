@@ -55,6 +55,9 @@ public:
     // for direct access (an old one of that name removed first); the direct-access file
     // closed and opened again as an existing file.
     void create(const std::string& path, int unit);
+    // Created for writing under "<path>.part", which finish() renames to path once the file
+    // is complete; diagnostics name the file by path.
+    void create_part(const std::string& path, int unit);
     void open(const std::string& path, int unit);
     void create_direct(const std::string& path, int unit);
     void reopen_direct();
@@ -71,17 +74,21 @@ public:
                 fail(std::string(what));
         }
     }
-    // Checked close of a written file.
+    // Checked close of a written file (and its rename from the temporary name).
     void finish();
-    // Closed and deleted.
+    // Closed and deleted (under its temporary name while it has one).
     void remove();
     // The diagnostic; with_reason adds the system's reason where errno holds one.
     [[noreturn]] void fail(const std::string& what, bool with_reason = false) const;
 
 private:
+    std::string written() const { return part_ ? path_ + ".part" : path_; }
+
     int fd_ = -1;
     int unit_ = 0;
     std::string path_;
+    bool part_ = false;  // written under "<path>.part"
+
 };
 
 template <class T>

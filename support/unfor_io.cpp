@@ -7,6 +7,7 @@
 
 #include "support/format.h"
 #include "support/records.h"
+#include "support/result_file.h"
 #include "support/stop.h"
 
 namespace support {
@@ -16,7 +17,8 @@ WBufBlock WBUF2;
 
 namespace {
 
-// One integral file with its buffer; the two routine sets each have one.
+// One integral file with its buffer; the two routine sets each have one. A file is
+// written under "<name>.part" and takes its name once complete.
 struct Channel {
     WBufBlock& buf;
     RecordFile file;
@@ -51,7 +53,7 @@ void open(Channel& c, int unit, int mode) {
     const std::string name = file_name(unit);
     std::cout << '\n';
     if (mode == 1) {
-        c.file.create(name, unit);
+        c.file.create_part(name, unit);
         write_free(std::cout, {" OPENED UNIT ", unit, " FOR UNFORMATTED WRITING "});
         write_free(std::cout, {" THE BUFFER LENGTH IS ", NWBUF});
         const std::int32_t len = NWBUF;
@@ -102,7 +104,8 @@ void read(Channel& c, bool& iend) {
     }
     if (!ok) {
         write_free(std::cout, {" READ ERROR UNIT ", b.IUNIT});
-        stop("STOP IN WREAD");
+        stop("STOP IN WREAD",
+             unit_file(b.IUNIT, c.file.path()) + ": a record cannot be read (the file is cut short or damaged)");
     }
     // A value that is no finite number would be passed over by every threshold test, or
     // spread into every sum: the file is damaged.
@@ -130,6 +133,7 @@ void close(Channel& c, int mode) {
         b.BVAL[last] = END_MARK;
         flush_full(c);
         c.file.finish();
+        note_result_file(c.file.path());
     }
     c.file.close();
     std::cout << '\n';

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <string>
 
+#include "support/energy_check.h"
 #include "support/format.h"
 #include "support/intline.h"
 #include "support/reports.h"
@@ -47,6 +49,24 @@ int largest_of(const support::WBufBlock& b) {
     return *std::max_element(m, m + 8);
 }
 
+// Smallest nonzero magnitude of the two-electron entries read: no smaller than the output
+// threshold of the transformation that wrote the file.
+double smallest_value = 0.0;
+
+// The SCF energy over all occupied orbitals, taken before a frozen core leaves the matrices.
+double recalculated_all = 0.0;
+
+// 2 sum of the occupied orbital energies + E0 - S2, S2 = sum over i, j of 2 (ii|jj) - (ij|ij).
+double recalculated_total(int nocc, double E0, double& S2) {
+    S2 = 0.0;
+    for (int i = 1; i <= nocc; ++i)
+        for (int j = 1; j <= nocc; ++j) S2 += 2.0 * RUN.COUL(i, j) - RUN.EXCH(i, j);
+    double S1 = 0.0;
+    for (int i = 1; i <= nocc; ++i) S1 += RUN.ORBEN[i];
+    S1 = 2.0 * S1;
+    return S1 + E0 - S2;
+}
+
 void check_largest_index() {
     if (SCR.NREAD == 0 || largest_index >= RUN.NBAS) return;
     write_free(std::cout, {" FILE53 HOLDS NO INTEGRAL OVER ORBITALS ", largest_index + 1, " TO ", RUN.NBAS,
@@ -83,8 +103,10 @@ void close_mp3(int f) {
 
 // One entry (the work of CLSINT), inlined into the reading loop.
 [[gnu::always_inline]] inline void classify(int& I, int& J, int& K, int& L, double& V) {
-    if (std::fabs(V) <= OPT.THRESH) V = 0.0;
+    const double size = std::fabs(V);
+    if (size <= OPT.THRESH) V = 0.0;
     if (K == 0) return;
+    if (size > 0.0) smallest_value = std::min(smallest_value, size);
     // Indices address the 200 x 200 matrices: a file of other orbitals is refused.
     const unsigned n = static_cast<unsigned>(RUN.NBAS);
     if ((static_cast<unsigned>(I - 1) >= n) | (static_cast<unsigned>(J - 1) >= n) |
@@ -197,6 +219,7 @@ void RD2INT(int IUNIT) {
     for (int f = 0; f < 3; ++f) SCR.NFILL[f] = 0;
     SCR.NCOUOV = 0;
     largest_index = 0;
+    smallest_value = std::numeric_limits<double>::infinity();
 
     if (OPT.MP3) {
         for (int f = 0; f < 3; ++f) SCR.FILE[f].create(MP3NAME[f], MP3UNIT[f]);
@@ -228,6 +251,8 @@ void RD2INT(int IUNIT) {
         for (int f = 0; f < 3; ++f) close_mp3(f);
     check_largest_index();
 
+    double s2;
+    recalculated_all = recalculated_total(RUN.NOCC, RUN.E0, s2);
     const int NFROZ = RUN.NFROZ;
     if (OPT.FREEZE && NFROZ != 0) {
         for (int i = NFROZ + 1; i <= RUN.NBAS; ++i) {
@@ -272,6 +297,7 @@ void RD2INT(int IUNIT) {
         write_free(std::cout, {" AND A VIRTUAL ORBITAL (A FILE WRITTEN UNDER OVOV?): EN2, EN2S, THEIR FOCK"});
         write_free(std::cout, {" CORRECTIONS AND MP3 NEED THE FULL FILE; THE MP2 ROWS ARE NOT AFFECTED."});
         std::cout << '\n';
+        std::cerr << " VASTOR WARNING: FILE53 HOLDS NO (II|AA) INTEGRALS (WRITTEN UNDER OVOV?): EN2 AND EN2S ARE NOT RIGHT\n";
     }
 
     support::CPUMSGF("RD2I");
@@ -285,13 +311,8 @@ void RD2INT(int IUNIT) {
 }
 
 void RECENE(double E1, double E2, double E0) {
-    double S2 = 0.0;
-    for (int i = 1; i <= RUN.NOCC; ++i)
-        for (int j = 1; j <= RUN.NOCC; ++j) S2 += 2.0 * RUN.COUL(i, j) - RUN.EXCH(i, j);
-    double S1 = 0.0;
-    for (int i = 1; i <= RUN.NOCC; ++i) S1 += RUN.ORBEN[i];
-    S1 = 2.0 * S1;
-    const double ET = S1 + E0 - S2;
+    double S2;
+    const double ET = recalculated_total(RUN.NOCC, E0, S2);
     const double E1R = ET - E0 - S2;
     std::cout << '\n';
     write_free(std::cout, {" RECALCULATED TOTAL ENERGY        ", ET});
@@ -303,6 +324,14 @@ void RECENE(double E1, double E2, double E0) {
     write_free(std::cout, {" READ ONE-ELECTRON ENERGY         ", E1});
     write_free(std::cout, {" READ TWO-ELECTRON ENERGY         ", E2});
     std::cout << '\n';
+    // The thresholds of the transformation are not in FILE53: its smallest integral bounds
+    // the output threshold from above, and stands for all three (THRESH sets them alike).
+    const int nfroz = OPT.FREEZE ? RUN.NFROZ : 0;
+    const double t = std::max(OPT.THRESH, std::isfinite(smallest_value) ? smallest_value : 0.0);
+    support::check_scf_energy(
+        recalculated_all, E1 + E2 + E0,
+        support::scf_energy_tolerance(RUN.CMO, RUN.NBAS + nfroz, RUN.NOCC + nfroz, t, t, t),
+        "FILE53, VECTOR AND FOCK");
     support::CPUMSGF("ETOT");
 }
 

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "support/energy_check.h"
 #include "support/format.h"
 #include "support/frame.h"
 #include "support/matrix_file.h"
 #include "support/options.h"
 #include "support/reports.h"
 #include "support/result_file.h"
+#include "support/run_dir.h"
 #include "support/scf_files.h"
 #include "support/stop.h"
 #include "support/system_file.h"
@@ -68,7 +70,7 @@ void RDINP() {
     std::string key;
     if (const Next n = file.find_block("*ZOL"); n == Next::READ_ERROR) {
         file.close();
-        support::stop(" ERROR IN INPUT");
+        support::stop(" ERROR IN INPUT", "the options file INPUT.ZOL cannot be read");
     } else if (n == Next::END_OF_FILE) {
         std::cout << " NO KEYWORD <*ZOL>, USING THE DEFAULT VALUES\n";
         return;
@@ -87,7 +89,7 @@ void RDINP() {
         const Next n = file.next(6, key);
         if (n != Next::LINE) {
             file.close();
-            if (n == Next::READ_ERROR) support::stop(" ERROR IN INPUT");
+            if (n == Next::READ_ERROR) support::stop(" ERROR IN INPUT", "the options file INPUT.ZOL cannot be read");
             std::cout << " YOU SHOULD TERMINATE THE BLOCK ZOL BY <*END> \n";
             return;
         }
@@ -127,7 +129,7 @@ void RDINP() {
             RUN.FREEZE = true;
         } else {
             // the keyword lines are free-format lines: a blank before the 14 of the indent
-            support::option_list_stop("*ZOL", {" INFORM", " OUTFOR", " DIAGFO", " THRESH", " NOMONO", " NOBIEL",
+            support::option_list_stop(key, "INPUT.ZOL", "*ZOL", {" INFORM", " OUTFOR", " DIAGFO", " THRESH", " NOMONO", " NOBIEL",
                                                " DIRECT", " ALL   ", " THRE1 ", " THRE2 ", " THRE3 ", " OVOV  ",
                                                " DELETE", " FREEZE"});
         }
@@ -140,7 +142,7 @@ void line(const char* text) { std::cout << text << '\n'; }
 
 [[noreturn]] void missing_file(const char* name) {
     std::cout << " NO FILE <" << name << "> FOUND ... \n";
-    support::stop(" PLEASE SUPPLY FILE! ");
+    support::stop(" PLEASE SUPPLY FILE! ", std::string("no file ") + name + " in the run directory");
 }
 
 // The blank line after the atom count, printed before the atoms are read.
@@ -200,7 +202,8 @@ void normalise_orbitals() {
     }
 }
 
-void fock_matrix() {
+// False when there is no FOCK (no SCF energies to check against).
+bool fock_matrix() {
     const int n = RUN.NBAS;
     support::TextReader in;
     if (!in.open("FOCK")) {
@@ -208,7 +211,7 @@ void fock_matrix() {
         line(" NO FOCK MATRIX FOUND . . . . ");
         std::cout << '\n';
         RUN.E0 = RUN.E1 = RUN.E2 = 0.0;
-        return;
+        return false;
     }
     write_free(std::cout, {" READING FOCK MATRIX FROM UNIT", 23});
     double e[4] = {};
@@ -254,6 +257,7 @@ void fock_matrix() {
     write_format(std::cout, "('  LARGEST ELEMENT BETWEEN OCC/VIRT: ',E12.6,/)", {largest});
     std::cout << '\n';
     support::CPUMSGF("FOCK");
+    return true;
 }
 
 void one_electron_step() {
@@ -313,7 +317,11 @@ void statistics(const Maxima& x) {
     support::CPUMSGF("STAT");
 }
 
-void energy_check() {
+// With both energies recalculated from normalised orbitals and FOCK read, a difference
+// beyond the thresholds stops the run: the orbitals, FOCK and the integrals come from
+// different runs. Under NONORM the orbitals are taken as they are, and their energy need
+// not be the SCF energy.
+void energy_check(bool guard) {
     std::cout << '\n';
     const double etot = RUN.E1MO + RUN.E2MO + RUN.E0;
     // values beyond range in an input file end here at the latest, before the run counts
@@ -332,6 +340,11 @@ void energy_check() {
     write_free(std::cout, {"  ONE EL. : ", RUN.E1MO - RUN.E1});
     write_free(std::cout, {"  TWO EL. : ", RUN.E2MO - RUN.E2});
     write_free(std::cout, {"  TOTAL   : ", etot - RUN.E1 - RUN.E2 - RUN.E0});
+    if (guard)
+        support::check_scf_energy(
+            etot, RUN.E1 + RUN.E2 + RUN.E0,
+            support::scf_energy_tolerance(RUN.CMO, RUN.NBAS, RUN.NOCC, RUN.THRE1, RUN.THRE2, RUN.THRE3),
+            "VECTOR, FOCK, HAMILTO AND FILE04");
     std::cout << '\n';
     support::CPUMSGF("ENER");
     std::cout << '\n';
@@ -370,42 +383,25 @@ void echo_options() {
     if (what != nullptr) {
         std::cout << what << '\n';
         std::cout << " not yet operational, work harder \n";
-        support::stop();
+        support::stop("", std::string(RUN.DELETE ? "DELETE" : "FREEZE") + " in INPUT.ZOL is not available");
     }
 }
 
 void run_transformation();
 
-// The result files of this run under the options in force (as far as they have been
-// read to the end): ENUC and FOCK.MO, the .MO files under MONO, CORR.INPDAT and FILE53 under BIEL,
-// MOTWO_FORMATTED under OUTFOR.
-// Every file when the options have not been read to the end.
-bool options_read = false;
-
+// The result files of this run under the options in force: ENUC and FOCK.MO, the .MO
+// files under MONO, CORR.INPDAT and FILE53 under BIEL, MOTWO_FORMATTED under OUTFOR.
 std::vector<std::string> result_files() {
     std::vector<std::string> files = {"ENUC", "FOCK.MO"};
-    if (!options_read) files.insert(files.end(), {"MOTWO_FORMATTED", "CORR.INPDAT", "FILE53"});
-    if (RUN.MONO || !options_read) files.insert(files.end(), {"OVERLAP.MO", "KINETIC.MO", "HAMILTO.MO"});
-    if (options_read && RUN.BIEL) files.insert(files.end(), {"CORR.INPDAT", "FILE53"});
-    if (options_read && RUN.OUTFOR) files.push_back("MOTWO_FORMATTED");
+    if (RUN.MONO) files.insert(files.end(), {"OVERLAP.MO", "KINETIC.MO", "HAMILTO.MO"});
+    if (RUN.BIEL) files.insert(files.end(), {"CORR.INPDAT", "FILE53"});
+    if (RUN.OUTFOR) files.push_back("MOTWO_FORMATTED");
     return files;
 }
 
 }  // namespace
 
-// A run that does not complete (a stop, an I/O failure) leaves none of the files it was
-// to write: neither those it wrote nor those of an earlier run, which the perturbation
-// program would otherwise take for this run's.
-void MAIN() {
-    options_read = false;
-    try {
-        run_transformation();
-    } catch (...) {
-        support::remove_written_result_files();
-        for (const auto& f : result_files()) std::remove(f.c_str());
-        throw;
-    }
-}
+void MAIN() { run_transformation(); }
 
 namespace {
 
@@ -421,22 +417,20 @@ void run_transformation() {
     write_free(std::cout, {"       direct algorithm 10/2003 "});
     std::cout << '\n';
     RDINP();
-    options_read = true;
-    // Files of an earlier run would not belong to this run's orbitals.
-    support::remove_files(result_files());
     echo_options();
+    support::begin_work(result_files());
 
     read_system();
     read_orbitals();
     read_overlap();
     if (RUN.NORM) normalise_orbitals();
-    fock_matrix();
+    const bool fock_read = fock_matrix();
     if (RUN.MONO) one_electron_step();
 
     Maxima maxima;
     if (RUN.BIEL) maxima = two_electron_step();
     statistics(maxima);
-    energy_check();
+    energy_check(fock_read && RUN.MONO && RUN.BIEL && RUN.NORM);
 
     if (RUN.OUTFOR) {
         line(" we transform the bielectronic integrals ");

@@ -203,8 +203,6 @@ void TRANSBI() {
         }
     }
 
-    // No earlier MO integral file may survive a run that ends before this one is complete.
-    ::unlink("FILE53");
     OPENTMP("SRTCD_", 1, NFIL1);
     double nread = 0.0, nrejected = 0.0, nstored = 0.0;
     write_free(std::cout, {});

@@ -82,3 +82,30 @@ TEST(RecordFile, DirectAccess) {
 }
 
 }  // namespace
+
+// A file written under its temporary name takes its name only once complete; removed
+// before, it leaves nothing; a name it cannot take is a failure naming the file.
+TEST(RecordFile, TemporaryNameUntilComplete) {
+    testing_common::RunDir dir("records");
+    const std::int32_t len = 4096;
+    RecordFile f;
+    f.create_part("FILE53", 53);
+    f.put({bytes_of(&len, 1)});
+    EXPECT_TRUE(fs::exists("FILE53.part"));
+    EXPECT_FALSE(fs::exists("FILE53"));
+    f.finish();
+    EXPECT_EQ(fs::file_size("FILE53"), 12u);
+    EXPECT_FALSE(fs::exists("FILE53.part"));
+
+    f.create_part("FILE04", 4);
+    f.remove();
+    EXPECT_FALSE(fs::exists("FILE04.part"));
+    EXPECT_FALSE(fs::exists("FILE04"));
+
+    fs::create_directories("FILE21/x");
+    EXPECT_EQ(failure_of([](RecordFile& g) {
+                  g.create_part("FILE21", 21);
+                  g.finish();
+              }),
+              "unit 21, file FILE21: the complete file cannot take its name: Is a directory");
+}

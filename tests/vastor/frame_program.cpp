@@ -32,8 +32,8 @@ class Program : public VastorTest {};
 
 TEST_F(Program, MissingSystemFile) {
     const ProgramRun r = run_program("vastor");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, " VASTOR STOPPED: no file SYSTEM.TESSO in the run directory\n");
     const std::string head = mask_listing(r.out);
     EXPECT_NE(head.find("\n  V A S T O R -  single molecule\n  correlation by MP2 and Epstein-Nesbet perturbation\n"
                         "  MP3 as well possible \n\n"),
@@ -54,7 +54,7 @@ TEST_F(Program, FunctionLimitAndSlaterShells) {
     ProgramRun r = run_program("vastor");
     EXPECT_EQ(after_stamp(r.out), "\n\n" + with("201") + " NBAS, MAXIMUM:          201         200\n");
     EXPECT_EQ(r.err, "INCREASE NBASM IN param AND RECOMPILE\n");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
 
     // 200 functions go on (to the missing orbitals); so do Slater shell lines.
     for (bool slater : {false, true}) {
@@ -64,7 +64,7 @@ TEST_F(Program, FunctionLimitAndSlaterShells) {
                                           "  NO FILE <INPUT.VAS>, USING THE DEFAULT VALUES\n\n"
                                           "  READING VECTOR FROM UNIT          31\n"
                                           "  NO FILE <VECTOR> FOUND ... \n");
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, " VASTOR STOPPED: no file VECTOR in the run directory: run the SCF (kiv_mol) and zolk first\n");
     }
 }
 
@@ -87,21 +87,34 @@ TEST_F(Program, OrbitalAndFockFilesOfTheWrongRun) {
     write_model_run(6, 3);
     const std::string vector6 = read_file("VECTOR"), fock6 = read_file("FOCK");
     write_model_run(7, 5);
-    const std::string fock7 = read_file("FOCK");
-    // FOCK of another basis: refused before its matrix is read.
-    write_text("FOCK", fock6);
-    ProgramRun r = run_program("vastor");
-    EXPECT_EQ(r.err, " FOCK DOES NOT BELONG TO THIS SYSTEM \n");
-    EXPECT_NE(r.out.find("  FOCK HOLDS A MATRIX OF            6  FUNCTIONS, THE SYSTEM FILE HAS            7\n"),
-              std::string::npos);
-    EXPECT_EQ(r.status, 0);
-
-    // VECTOR of a smaller basis: the read fails with a diagnostic naming the file.
-    write_text("FOCK", fock7);
-    write_text("VECTOR", vector6);
-    r = run_program("vastor");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("VECTOR"), std::string::npos) << r.err;
+    const std::string vector7 = read_file("VECTOR"), fock7 = read_file("FOCK");
+    const std::string good = run_program("vastor").out;
+    const std::string body7 = fock7.substr(fock7.find('\n'));
+    struct Case {
+        const char* name;
+        std::string vector, fock;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        // the first integer of FOCK is not used: an outside SCF program may write anything there
+        {"first integer 0", vector7, " 0" + body7, 0, ""},
+        {"first integer 6", vector7, " 6" + body7, 0, ""},
+        {"FOCK of a smaller basis", vector7, fock6, 2, "FOCK"},
+        {"VECTOR of a smaller basis", vector6, fock7, 2, "VECTOR"},
+    };
+    for (const Case& c : cases) {
+        write_text("VECTOR", c.vector);
+        write_text("FOCK", c.fock);
+        const ProgramRun r = run_program("vastor");
+        EXPECT_EQ(r.status, c.status) << c.name << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(mask_listing(r.out), mask_listing(good)) << c.name;
+            EXPECT_EQ(r.err, "") << c.name;
+        } else {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << c.name << r.err;
+        }
+    }
 }
 
 TEST_F(Program, FrozenOrbitals) {
@@ -134,7 +147,8 @@ TEST_F(Program, MissingFockFile) {
     write_model_run(7, 5);
     fs::remove("FOCK");
     const ProgramRun r = run_program("vastor");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, " VASTOR STOPPED: no file FOCK in the run directory: run the SCF (kiv_mol) and zolk first\n");
     const std::string m = mask_listing(r.out);
     const std::string tail = "  NO FILE <FOCK> FOUND ... \n";
     ASSERT_GT(m.size(), tail.size());

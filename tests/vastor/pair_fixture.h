@@ -136,7 +136,7 @@ inline void write_localized_model(int nbas, int nocc) {
             const bool block = (p <= nocc) == (q <= nocc);
             f(p, q) = p == q ? -1.0 + 0.25 * (p - 1) : block ? 0.02 * std::cos(p + 2.0 * q + p * q) : 0.0;
         }
-    write_scf(nbas, nocc, f, 1.5, 0.0, 0.0);
+    write_model_scf(nbas, nocc, f, 1.5);
 }
 
 // The pair-energy part of a listing: the lines after the energy check's checkpoint up to

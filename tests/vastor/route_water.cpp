@@ -96,7 +96,10 @@ TEST_F(WaterRoute, OvovFileIsReported) {
         "  AND A VIRTUAL ORBITAL (A FILE WRITTEN UNDER OVOV?): EN2, EN2S, THEIR FOCK\n"
         "  CORRECTIONS AND MP3 NEED THE FULL FILE; THE MP2 ROWS ARE NOT AFFECTED.\n\n";
     EXPECT_NE(ovov.out.find(warning), std::string::npos) << ovov.out;
+    EXPECT_EQ(ovov.err,
+              " VASTOR WARNING: FILE53 HOLDS NO (II|AA) INTEGRALS (WRITTEN UNDER OVOV?): EN2 AND EN2S ARE NOT RIGHT\n");
     EXPECT_EQ(full.out.find("WARNING"), std::string::npos);
+    EXPECT_EQ(full.err, "");
     // the (ov|ov) list, and so MP2, is the same
     EXPECT_EQ(value_after(ovov.out, "  KEPT  "), value_after(full.out, "  KEPT  "));
     EXPECT_EQ(value_after(ovov.out, "  NON-ZERO INTEGRALS:"), value_after(full.out, "  NON-ZERO INTEGRALS:"));
@@ -138,8 +141,9 @@ TEST_F(WaterRoute, DamagedInputIsRefused) {
         const char* err;
     };
     const Case cases[] = {
-        {"FILE53 cut short", "", file53.substr(0, file53.size() / 2), fock, 0, "STOP IN WREAD"},
-        {"text of fewer orbitals", "FORMAT\n", fewer, fock, 0, " FILE53 DOES NOT BELONG TO THESE ORBITALS "},
+        {"FILE53 cut short", "", file53.substr(0, file53.size() / 2), fock, 1,
+         "STOP IN WREAD\n VASTOR STOPPED: unit 53, file FILE53: a record cannot be read"},
+        {"text of fewer orbitals", "FORMAT\n", fewer, fock, 1, " FILE53 DOES NOT BELONG TO THESE ORBITALS "},
         {"values after the energies", "", file53, fock + "  1.0\n", 2, "FOCK, line"},
         {"FOCK of a larger basis", "", file53, first_lines(fock, 1) + fock.substr(fock.find('\n') + 1) + fock, 2,
          "FOCK, line"},

@@ -137,6 +137,20 @@ std::string stop_text(F&& f, std::string* out = nullptr) {
 
 namespace vastortest {
 
+// "VECTOR" and "FOCK" (as write_scf) with the SCF energies that the model integrals imply:
+// E2 = sum over occupied i, j of 2 (ii|jj) - (ij|ij); E1 = 2 sum e_i - 2 E2.
+inline void write_model_scf(int nbas, int nocc, const support::Matrix& f, double e0) {
+    double e2 = 0.0, se = 0.0;
+    for (int i = 1; i <= nocc; ++i) {
+        se += f(i, i);
+        for (int j = 1; j <= nocc; ++j) {
+            const int a = std::min(i, j), b = std::max(i, j);
+            e2 += 2.0 * model_value(a, a, b, b) - model_value(a, b, a, b);
+        }
+    }
+    write_scf(nbas, nocc, f, e0, 2.0 * se - 2.0 * e2, e2);
+}
+
 // A small closed-shell run directory: nbas s functions on one atom, nocc occupied
 // orbitals (unit orbitals), a diagonal Fock matrix with orbital energies
 // -1.0 + 0.25 (i-1) (plus the given off-diagonal coupling between MOs 1 and 2), every
@@ -152,16 +166,7 @@ inline void write_model_run(int nbas, int nocc, double f12 = 0.0) {
     for (Entry& e : file) e.v = model_value(e.i, e.j, e.k, e.l);
     for (int i = 1; i <= nbas; ++i) file.push_back({i, i, 0, 0, -2.0 + 0.1 * i});
     write_file53(file);
-    // E2 = sum over occupied i, j of 2 (ii|jj) - (ij|ij); E1 = 2 sum e_i - 2 E2.
-    double e2 = 0.0, se = 0.0;
-    for (int i = 1; i <= nocc; ++i) {
-        se += f(i, i);
-        for (int j = 1; j <= nocc; ++j) {
-            const int a = std::min(i, j), b = std::max(i, j);
-            e2 += 2.0 * model_value(a, a, b, b) - model_value(a, b, a, b);
-        }
-    }
-    write_scf(nbas, nocc, f, 1.5, 2.0 * se - 2.0 * e2, e2);
+    write_model_scf(nbas, nocc, f, 1.5);
 }
 
 }  // namespace vastortest

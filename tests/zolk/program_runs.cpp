@@ -184,23 +184,24 @@ TEST(ProgramRuns, StopsAndForeignInput) {
     const StopCase cases[] = {
         {"delete", [] {}, "DELETE\n",
          " deleting virtual orbitals from the transformation \n not yet operational, work harder \n",
-         "", 0},
+         " ZOLK STOPPED: DELETE in INPUT.ZOL is not available\n", 1},
         {"freeze", [] {}, "FREEZE\n",
          " freezing occupied orbitals \n not yet operational, work harder \n",
-         "", 0},
-        {"system", [] { drop("SYSTEM.TESSO"); }, "", " NO FILE <SYSTEM.TESSO> FOUND ... \n", " PLEASE SUPPLY FILE! \n",
-         0},
-        {"vector", [] { drop("VECTOR"); }, "", " NO FILE <VECTOR> FOUND ... \n", " PLEASE SUPPLY FILE! \n", 0},
-        {"overlap", [] { drop("OVERLAP"); }, "", " NO FILE <OVERLAP> FOUND ... \n", " PLEASE SUPPLY FILE! \n", 0},
+         " ZOLK STOPPED: FREEZE in INPUT.ZOL is not available\n", 1},
+        {"system", [] { drop("SYSTEM.TESSO"); }, "", " NO FILE <SYSTEM.TESSO> FOUND ... \n", " PLEASE SUPPLY FILE! \n ZOLK STOPPED: no file SYSTEM.TESSO in the run directory\n", 1},
+        {"vector", [] { drop("VECTOR"); }, "", " NO FILE <VECTOR> FOUND ... \n",
+         " PLEASE SUPPLY FILE! \n ZOLK STOPPED: no file VECTOR in the run directory\n", 1},
+        {"overlap", [] { drop("OVERLAP"); }, "", " NO FILE <OVERLAP> FOUND ... \n",
+         " PLEASE SUPPLY FILE! \n ZOLK STOPPED: no file OVERLAP in the run directory\n", 1},
         {"kinetic", [] { drop("KINETIC"); }, "", free_line({" FILE <", "KINETIC", "> not found "}),
-         " FILE missing \n", 0},
+         " FILE missing \n ZOLK STOPPED: no file KINETIC in the run directory\n", 1},
         {"nbasm", [] { write_text("SYSTEM.TESSO", system_of_201_functions()); }, "",
          "   NBAS          201     200\n" + free_line({" NBAS (", 201, " ) > NBASM (", 200, " )"}) + "\n",
-         "INCREASE NBASM\n", 0},
+         "INCREASE NBASM\n", 1},
         {"vector of another basis", [] { copy_from(water62(), "VECTOR"); }, "DIRECT\n", "", "VECTOR", 2},
         {"overlap of another basis", [] { copy_from(water62(), "OVERLAP"); }, "DIRECT\n", "", "OVERLAP", 2},
         {"larger integral file", [] { copy_from(water62(), "FILE04"); }, "DIRECT\n", "",
-         "FILE04: THE INTEGRAL (", 0},
+         "FILE04: THE INTEGRAL (", 1},
     };
     for (const StopCase& c : cases) {
         RunDir dir("zolk-stops");
@@ -210,7 +211,7 @@ TEST(ProgramRuns, StopsAndForeignInput) {
         const ProgramRun run = run_zolk(std::string("DIRECT\n") + c.options);
         EXPECT_EQ(run.status, c.status) << c.name << run.err;
         EXPECT_TRUE(has(run.out, c.out_piece)) << c.name << "\n" << run.out;
-        if (c.status == 0 && !has(c.err, "FILE04"))
+        if (c.status == 1 && !has(c.err, "FILE04"))
             EXPECT_EQ(run.err, c.err) << c.name;
         else
             EXPECT_TRUE(has(run.err, c.err)) << c.name << run.err;
@@ -258,11 +259,51 @@ TEST(ProgramRuns, SmallerIntegralFileIsRefused) {
         copy_inputs(water62());
         copy_from(water_ccpvdz(), "FILE04");
         const ProgramRun run = run_zolk(options);
-        EXPECT_EQ(run.status, 0) << options;
+        EXPECT_EQ(run.status, 1) << options;
         EXPECT_TRUE(has(run.err, "FILE04: NO INTEGRAL OVER FUNCTIONS BEYOND 24 OF THE 62 BASIS FUNCTIONS"))
             << options << run.err;
         EXPECT_FALSE(exists("FILE53")) << options;
         EXPECT_FALSE(exists("DAFILE.TMP")) << options;
+    }
+}
+
+}  // namespace
+}  // namespace zolktest
+
+namespace zolktest {
+namespace {
+
+// The exit status of a run that stops.
+constexpr int STOPPED = 1;
+
+// Files of two runs in one directory: water, then water with one O-H bond stretched. The
+// SCF energy recalculated from the orbitals and the integrals tells the runs apart; the run
+// stops naming the files and leaves none of its results. A coarse threshold alone does not.
+TEST(ProgramRuns, FilesOfTwoRuns) {
+    const fs::path& old_run = RouteInputs::of(water_ccpvdz());
+    const fs::path& new_run = RouteInputs::of(data("water_stretched/molecule.inp"));
+    struct Case {
+        const char* name;
+        std::vector<const char*> old_files;
+        const char* options;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"SCF program skipped after new integrals", {"VECTOR", "FOCK"}, "", true},
+        {"SCF program ended between its two files", {"FOCK"}, "DIRECT\n", true},
+        {"orbitals of the old run only", {"VECTOR"}, "", true},
+        {"one run at threshold 1.0E-6", {}, "THRESH\n6\n", false},
+    };
+    for (const Case& c : cases) {
+        RunDir dir("zolk-mixed");
+        for (const char* f : ROUTE_FILES) fs::copy_file(new_run / f, f);
+        for (const char* f : c.old_files) fs::copy_file(old_run / f, f, fs::copy_options::overwrite_existing);
+        const ProgramRun run = run_zolk(c.options);
+        EXPECT_EQ(run.status, c.stops ? STOPPED : 0) << c.name << run.err;
+        EXPECT_EQ(run.err, c.stops ? " VECTOR, FOCK, HAMILTO AND FILE04 DO NOT BELONG TOGETHER \n" : "") << c.name;
+        EXPECT_EQ(has(run.out, "MORE THAN THE THRESHOLDS IN FORCE CAN EXPLAIN"), c.stops) << c.name;
+        for (const char* f : {"FILE53", "ENUC", "FOCK.MO", "CORR.INPDAT", "OVERLAP.MO", "HAMILTO.MO"})
+            EXPECT_EQ(exists(f), !c.stops) << c.name << " " << f;
     }
 }
 

@@ -1,0 +1,40 @@
+#include "support/energy_check.h"
+
+#include <cmath>
+#include <iostream>
+
+#include "support/format.h"
+#include "support/stop.h"
+
+namespace support {
+
+// E2 = sum over occupied i, j of 2 (ii|jj) - (ij|ij).
+// (ij|kl) is the sum over all mu nu lambda sigma of C(mu,i) C(nu,j) C(lambda,k) C(sigma,l)
+// (mu nu|lambda sigma); with a_i = sum_mu |C(mu,i)| and S = sum_i a_i^2:
+// - AO integrals below t_ao change (ij|kl) by less than t_ao a_i a_j a_k a_l: 3 t_ao S^2;
+// - half-transformed (ij|lambda sigma) below t_half, by less than t_half a_k a_l:
+//   3 t_half NOCC S (Cauchy-Schwarz for the exchange terms);
+// - MO integrals below t_mo, by less than t_mo each: 3 t_mo NOCC^2.
+// The one-electron energy carries no threshold. To these bounds come the convergence of
+// the SCF run that wrote the files and the rounding of the sums: 1.0E-8 hartree.
+double scf_energy_tolerance(const Matrix& cmo, int nbas, int nocc, double t_ao, double t_half, double t_mo) {
+    double s = 0.0;
+    for (int i = 1; i <= nocc; ++i) {
+        double a = 0.0;
+        for (int k = 1; k <= nbas; ++k) a += std::fabs(cmo(k, i));
+        s += a * a;
+    }
+    return 3.0 * (t_ao * s * s + t_half * nocc * s + t_mo * double(nocc) * nocc) + 1.0e-8;
+}
+
+void check_scf_energy(double recalculated, double read, double tolerance, const std::string& files) {
+    const double d = recalculated - read;
+    if (std::fabs(d) <= tolerance) return;
+    write_free(std::cout, {" THE RECALCULATED AND THE READ TOTAL ENERGY DIFFER BY ", d});
+    write_free(std::cout, {" MORE THAN THE THRESHOLDS IN FORCE CAN EXPLAIN: ", tolerance});
+    const std::string text = " " + files + " DO NOT BELONG TOGETHER ";
+    std::cout << text << '\n';
+    stop(text);
+}
+
+}  // namespace support

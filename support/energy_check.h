@@ -1,0 +1,20 @@
+#pragma once
+// The SCF energy recalculated from the MO integrals against the energy the SCF program
+// wrote to FOCK: files of different runs give energies that differ by far more than the
+// integrals dropped below the thresholds can explain.
+#include <string>
+
+#include "support/matrix.h"
+
+namespace support {
+
+// The largest difference that the integrals dropped below the thresholds can make in the
+// two-electron energy, for the orbitals cmo (nocc occupied, nbas functions):
+// t_ao for the AO integrals, t_half for the half-transformed ones, t_mo for the MO integrals.
+double scf_energy_tolerance(const Matrix& cmo, int nbas, int nocc, double t_ao, double t_half, double t_mo);
+
+// Returns when the two total energies agree within the tolerance. Otherwise prints the
+// difference and the tolerance and stops, naming the files that do not belong together.
+void check_scf_energy(double recalculated, double read, double tolerance, const std::string& files);
+
+}  // namespace support
