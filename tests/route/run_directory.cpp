@@ -190,6 +190,29 @@ TEST(RunDirectoryLock, SecondProgramRefuses) {
     ::close(fd);
 }
 
+// A program started as a child with its listing and standard error in "listing"; ignored
+// (when not 0) is a signal it inherits as ignored.
+pid_t start(const char* program, int ignored = 0) {
+    // blocked across the fork, so that the child ignores it from its first instant
+    sigset_t block, was;
+    sigemptyset(&block);
+    if (ignored != 0) sigaddset(&block, ignored);
+    ::sigprocmask(SIG_BLOCK, &block, &was);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = ::open("listing", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        if (ignored != 0) ::signal(ignored, SIG_IGN);
+        ::sigprocmask(SIG_SETMASK, &was, nullptr);
+        const std::string path = std::string(SUITE_BIN_DIR) + "/" + program;
+        ::execl(path.c_str(), program, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::sigprocmask(SIG_SETMASK, &was, nullptr);
+    return pid;
+}
+
 // SIGTERM or SIGINT in the middle of a run: the scratch files, partial results and the
 // marker go, and the signal itself ends the program (a calling shell loop stops too).
 TEST(RunDirectorySignal, RemovesScratchAndPartialResults) {
@@ -213,15 +236,7 @@ TEST(RunDirectorySignal, RemovesScratchAndPartialResults) {
         // A run may end before the scratch file is seen on a busy machine: try again.
         int ended_by = 0;  // the signal that ended the run
         for (int attempt = 0; attempt < 5 && ended_by != c.signal; ++attempt) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                const int out = ::open("listing", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                ::dup2(out, 1);
-                ::dup2(out, 2);
-                const std::string path = std::string(SUITE_BIN_DIR) + "/" + c.program;
-                ::execl(path.c_str(), c.program, static_cast<char*>(nullptr));
-                ::_exit(127);
-            }
+            const pid_t pid = start(c.program);
             int ws = 0;
             bool ended = false;
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -249,6 +264,22 @@ TEST(RunDirectorySignal, RemovesScratchAndPartialResults) {
         }
         EXPECT_TRUE(fs::exists("VECTOR"));
     }
+}
+
+// A program whose caller ignores SIGINT (a background job of a script) keeps ignoring it:
+// a stream of SIGINT does not stop the run.
+TEST(RunDirectorySignal, IgnoredSignalStaysIgnored) {
+    RunDir dir("route-ignored");
+    copy_route(WATER);
+    const pid_t pid = start("zolk", SIGINT);
+    int ws = 0;
+    while (::waitpid(pid, &ws, WNOHANG) != pid) {
+        ::kill(pid, SIGINT);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_TRUE(WIFEXITED(ws)) << read_file("listing");
+    EXPECT_EQ(WEXITSTATUS(ws), 0) << read_file("listing");
+    EXPECT_TRUE(fs::exists("FILE53"));
 }
 
 }  // namespace
