@@ -19,7 +19,7 @@ namespace support {
 const std::vector<ProgramFiles>& route() {
     static const std::vector<ProgramFiles> programs = {
         {Program::MORVIDEL, "morvidel", "MORVIDEL.RUNNING",
-         {"SYSTEM.TESSO", "GUESS", "script_tesso", "DALTON.INP", "MOLECULE.INP", "SMILES.input",
+         {"SYSTEM.TESSO", "GUESS", "script_tesso", "DALTON.INP", "MOLECULE.INP", "script_dalton", "SMILES.input",
           "script_smiles", "GAMESS.inp", "gamess_script", "MOLPRO.inp", "MOLDFT.inp", "molpro_script",
           "Gaussian.inp", "gaussian_script"},
          {"SYSTEM.TESSO.TMP"}},
@@ -94,6 +94,14 @@ extern "C" void on_signal(int sig) {
         for (const std::string& n : CURRENT.writes) ::unlink(n.c_str());
     if (CURRENT.marked) ::unlink(CURRENT.program->marker);
     ::unlink(LOCK_FILE);
+    // End by the signal itself, not by an exit status: a shell running the program in a
+    // loop or a script then stops as well.
+    ::signal(sig, SIG_DFL);
+    sigset_t now;
+    sigemptyset(&now);
+    sigaddset(&now, sig);
+    ::sigprocmask(SIG_UNBLOCK, &now, nullptr);
+    ::raise(sig);
     ::_exit(128 + sig);
 }
 
@@ -147,8 +155,12 @@ int enter(const ProgramFiles& f) {
     struct sigaction sa = {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
+    for (const int sig : {SIGINT, SIGTERM}) {
+        // a signal the caller ignores (a background job of a script) stays ignored
+        struct sigaction was;
+        if (::sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+        ::sigaction(sig, &sa, nullptr);
+    }
     return 0;
 }
 
@@ -163,8 +175,10 @@ void leave(bool failed) {
     }
     if (CURRENT.marked) ::unlink(CURRENT.program->marker);
     CURRENT.marked = 0;
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGTERM, SIG_DFL);
+    for (const int sig : {SIGINT, SIGTERM}) {
+        struct sigaction was;
+        if (::sigaction(sig, nullptr, &was) == 0 && was.sa_handler == on_signal) ::signal(sig, SIG_DFL);
+    }
     ::unlink(LOCK_FILE);  // still held: the lock ends when the process does
 }
 

@@ -12,7 +12,8 @@
 //   about to write and every result of the later programs (out of date from now on) are
 //   removed, under the program's marker;
 // - a failure after begin_work, SIGINT or SIGTERM removes this run's results, its
-//   partial files and its scratch, and the marker; an orderly end removes the marker.
+//   partial files and its scratch, and the marker (a signal then ends the program as
+//   its default action would); an orderly end removes the marker.
 #include <string>
 #include <vector>
 

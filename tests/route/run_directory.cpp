@@ -99,6 +99,13 @@ std::vector<Case> cases() {
          },
          {{"zolk"}}, 0, "", {"FILE53", "ENUC"},
          {"ZOLK.RUNNING", "SRTCD_01.TMP", "SRTIJ312.TMP", "AO_SRT.TMP", "DAFILE.TMP", "FILE53.part", "ENUC.part"}},
+        {"morvidel after a killed morvidel",
+         [] {
+             for (const char* f : {"MORVIDEL.RUNNING", "SYSTEM.TESSO.TMP", "GUESS.part", "script_dalton.part"})
+                 write_text(f, "left by a killed run");
+         },
+         {{"morvidel", data(WATER)}}, 0, "", {"SYSTEM.TESSO", "GUESS"},
+         {"MORVIDEL.RUNNING", "SYSTEM.TESSO.TMP", "GUESS.part", "script_dalton.part", "OVERLAP", "VECTOR"}},
         {"vastor after a killed zolk", [] { write_text("ZOLK.RUNNING", ""); }, {{"vastor"}}, 1,
          " VASTOR NOT STARTED: the last run of zolk", {"ZOLK.RUNNING", "FILE53"}, {}},
         {"typo in the options of zolk", [] { write_text("INPUT.ZOL", "*ZOL\nOUTFRO\n*END\n"); }, {{"zolk"}}, 1,
@@ -183,8 +190,31 @@ TEST(RunDirectoryLock, SecondProgramRefuses) {
     ::close(fd);
 }
 
+// A program started as a child with its listing and standard error in "listing"; ignored
+// (when not 0) is a signal it inherits as ignored.
+pid_t start(const char* program, int ignored = 0) {
+    // blocked across the fork, so that the child ignores it from its first instant
+    sigset_t block, was;
+    sigemptyset(&block);
+    if (ignored != 0) sigaddset(&block, ignored);
+    ::sigprocmask(SIG_BLOCK, &block, &was);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = ::open("listing", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        if (ignored != 0) ::signal(ignored, SIG_IGN);
+        ::sigprocmask(SIG_SETMASK, &was, nullptr);
+        const std::string path = std::string(SUITE_BIN_DIR) + "/" + program;
+        ::execl(path.c_str(), program, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::sigprocmask(SIG_SETMASK, &was, nullptr);
+    return pid;
+}
+
 // SIGTERM or SIGINT in the middle of a run: the scratch files, partial results and the
-// marker go, and the status is 128 plus the signal.
+// marker go, and the signal itself ends the program (a calling shell loop stops too).
 TEST(RunDirectorySignal, RemovesScratchAndPartialResults) {
     struct SignalCase {
         const char* program;
@@ -204,17 +234,9 @@ TEST(RunDirectorySignal, RemovesScratchAndPartialResults) {
         copy_route("zolk/water62.inp");
         write_text(c.options_file, c.options);
         // A run may end before the scratch file is seen on a busy machine: try again.
-        int status = -1;
-        for (int attempt = 0; attempt < 5 && status != 128 + c.signal; ++attempt) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                const int out = ::open("listing", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                ::dup2(out, 1);
-                ::dup2(out, 2);
-                const std::string path = std::string(SUITE_BIN_DIR) + "/" + c.program;
-                ::execl(path.c_str(), c.program, static_cast<char*>(nullptr));
-                ::_exit(127);
-            }
+        int ended_by = 0;  // the signal that ended the run
+        for (int attempt = 0; attempt < 5 && ended_by != c.signal; ++attempt) {
+            const pid_t pid = start(c.program);
             int ws = 0;
             bool ended = false;
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -227,9 +249,9 @@ TEST(RunDirectorySignal, RemovesScratchAndPartialResults) {
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
             if (!ended) ::waitpid(pid, &ws, 0);
-            status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+            ended_by = WIFSIGNALED(ws) ? WTERMSIG(ws) : 0;
         }
-        ASSERT_EQ(status, 128 + c.signal) << read_file("listing");
+        ASSERT_EQ(ended_by, c.signal) << read_file("listing");
         for (const auto& e : fs::directory_iterator(".")) {
             const std::string n = e.path().filename().string();
             EXPECT_EQ(n.find(".TMP"), std::string::npos) << n;
@@ -242,6 +264,22 @@ TEST(RunDirectorySignal, RemovesScratchAndPartialResults) {
         }
         EXPECT_TRUE(fs::exists("VECTOR"));
     }
+}
+
+// A program whose caller ignores SIGINT (a background job of a script) keeps ignoring it:
+// a stream of SIGINT does not stop the run.
+TEST(RunDirectorySignal, IgnoredSignalStaysIgnored) {
+    RunDir dir("route-ignored");
+    copy_route(WATER);
+    const pid_t pid = start("zolk", SIGINT);
+    int ws = 0;
+    while (::waitpid(pid, &ws, WNOHANG) != pid) {
+        ::kill(pid, SIGINT);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_TRUE(WIFEXITED(ws)) << read_file("listing");
+    EXPECT_EQ(WEXITSTATUS(ws), 0) << read_file("listing");
+    EXPECT_TRUE(fs::exists("FILE53"));
 }
 
 }  // namespace
