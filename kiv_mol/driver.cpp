@@ -5,6 +5,7 @@
 #include "support/format.h"
 #include "support/frame.h"
 #include "support/reports.h"
+#include "support/run_dir.h"
 #include "support/result_file.h"
 #include "support/stop.h"
 
@@ -90,7 +91,8 @@ void run() {
     support::write_free(std::cout, {"     core-Hamiltonian start, DIIS "});
     std::cout << "\n\n";
 
-    support::remove_files({"VECTOR", "FOCK"});
+    // every input is read anew: results of an earlier run would not belong to this one
+    support::begin_work({"VECTOR", "FOCK"});
     try {
         try {
             work();
@@ -98,12 +100,8 @@ void run() {
             fail("the run stopped:" + s.text());
         }
     } catch (const Failure& f) {
-        remove_results();
         std::cout << '\n';
         support::write_free(std::cout, {" KIV_MOL FAILED: ", f.what()});
-        throw;
-    } catch (...) {
-        remove_results();
         throw;
     }
 

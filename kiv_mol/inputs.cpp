@@ -7,6 +7,7 @@
 
 #include "kiv_mol/kiv_mol.h"
 #include "support/matrix_file.h"
+#include "support/scf_files.h"
 #include "support/stop.h"
 #include "support/system_file.h"
 #include "support/unfor_io.h"
@@ -20,45 +21,23 @@ void fail(const std::string& what) { throw Failure(what); }
 
 namespace {
 
-std::string at(const support::TextReader& in) {
-    return in.name() + ", line " + std::to_string(in.line_number()) + ": ";
-}
-
-// The items of one free-format line (separated by blanks, tabs or commas), at most n.
-int split(std::string_view line, std::string_view* items, int n) {
-    int count = 0;
-    size_t p = 0;
-    auto sep = [](char c) { return c == ' ' || c == ',' || c == '\t' || c == '\r'; };
-    while (p < line.size() && count < n) {
-        while (p < line.size() && sep(line[p])) ++p;
-        if (p == line.size()) break;
-        size_t q = p;
-        while (q < line.size() && !sep(line[q])) ++q;
-        items[count++] = line.substr(p, q - p);
-        p = q;
+// Damaged files are refused by the shared readers with the file and line; here they
+// become the program's own failure like every other bad input.
+template <class Read>
+auto shared_reader(Read read) {
+    try {
+        return read();
+    } catch (const support::IoError& e) {
+        fail(e.what());
     }
-    return count;
-}
-
-int to_int(const support::TextReader& in, std::string_view item) {
-    long long v = 0;
-    if (!support::parse_int(item, v) || v < -2147483647LL || v > 2147483647LL)
-        fail(at(in) + "'" + std::string(item) + "' is not an integer");
-    return int(v);
 }
 
 }  // namespace
 
-// Damaged files are refused by the shared readers with the file and line; here they
-// become the program's own failure like every other bad input.
 void read_system(support::TextReader& in) {
     KivData& k = KIV;
     static support::SystemFile sys;
-    try {
-        support::read_system_file(in, sys);
-    } catch (const support::IoError& e) {
-        fail(e.what());
-    }
+    shared_reader([&] { support::read_system_file(in, sys); });
     if (sys.NATOM > NATMX)
         fail(in.name() + ": " + std::to_string(sys.NATOM) + " atoms; kiv_mol takes 1 to " +
              std::to_string(NATMX));
@@ -94,51 +73,9 @@ double nuclear_repulsion() {
     return e;
 }
 
-// "GUESS": a title line, then two lists of NBAS integers, each starting on a new line;
-// the number of positions at which they agree is the number of doubly occupied MOs.
-// Each list must end exactly at the end of a line: a list longer than NBAS means more
-// occupied orbitals than functions, or a file written for another function count.
+// The occupied orbitals of "GUESS"; the SCF needs at least one, and a virtual one.
 int read_guess(support::TextReader& in, int nbas) {
-    std::string line;
-    if (!in.getline(line)) fail(in.name() + ": empty file");
-    static int list[2][NBASM];
-    std::string_view items[NBASM + 1];
-    for (int t = 0; t < 2; ++t) {
-        int got = 0;
-        while (got < nbas) {
-            if (!in.getline(line))
-                fail(in.name() + ": ends before its two lists of NBAS = " + std::to_string(nbas) +
-                     " occupation numbers");
-            const int n = split(line, items, NBASM + 1);
-            for (int i = 0; i < n; ++i) {
-                if (got == nbas)
-                    fail(at(in) + (t == 0 ? "first" : "second") +
-                         " occupation list is longer than NBAS = " + std::to_string(nbas) +
-                         ": more occupied orbitals than basis functions, or GUESS was written "
-                         "for another basis (SYSTEM.TESSO counts 2L+1 functions per shell)");
-                list[t][got++] = to_int(in, items[i]);
-            }
-        }
-    }
-    while (in.getline(line)) {
-        if (split(line, items, 1) > 0)
-            fail(at(in) + "more occupation numbers than two lists of NBAS = " +
-                 std::to_string(nbas) + ": GUESS was written for another basis");
-    }
-    // The layout of the generator: 2 for the occupied orbitals and 0 after them, and 2
-    // throughout; anything else would give the energy of some other molecule.
-    for (int i = 0; i < nbas; ++i) {
-        const int o = list[0][i];
-        if ((o != 0 && o != 2) || (o == 2 && i > 0 && list[0][i - 1] == 0))
-            fail(in.name() + ": position " + std::to_string(i + 1) + " of the first list holds " +
-                 std::to_string(o) + "; it holds 2 for the occupied orbitals and 0 after them");
-        if (list[1][i] != 2)
-            fail(in.name() + ": position " + std::to_string(i + 1) + " of the second list holds " +
-                 std::to_string(list[1][i]) + "; it holds 2 throughout");
-    }
-    int nocc = 0;
-    for (int i = 0; i < nbas; ++i)
-        if (list[0][i] == list[1][i]) ++nocc;
+    const int nocc = shared_reader([&] { return support::read_guess(in, nbas); });
     if (nocc == 0) fail(in.name() + ": no doubly occupied orbital");
     if (nocc == nbas)
         fail(in.name() + ": all " + std::to_string(nbas) +
@@ -151,11 +88,7 @@ int read_guess(support::TextReader& in, int nbas) {
 // diagonal element is on file, so a missing one means a file written for fewer functions
 // than the system file gives, or one cut short.
 void read_matrix(support::TextReader& in, int nbas, Matrix& m) {
-    try {
-        support::read_matrix_file(in, nbas, m);
-    } catch (const support::IoError& e) {
-        fail(e.what());
-    }
+    shared_reader([&] { support::read_matrix_file(in, nbas, m); });
 }
 
 namespace {

@@ -88,7 +88,6 @@ void scf(int maxit = MAXIT);
 // Results (results.cpp).
 void write_vector(const std::string& path);
 void write_fock(const std::string& path);
-void remove_results();
 
 // The whole program in the run directory.
 void run();

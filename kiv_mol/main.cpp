@@ -1,30 +1,18 @@
-#include <cstdio>
-#include <iostream>
-#include <string>
-
 #include "kiv_mol/kiv_mol.h"
-#include "support/frame.h"
+#include "support/run_dir.h"
+#include "support/stop.h"
 
 namespace {
 
-std::string failure;
-
+// A run that gives no orbitals ends with status 1 and its reason on standard error.
 void body() {
     try {
         kiv_mol::run();
     } catch (const kiv_mol::Failure& f) {
-        failure = f.what();
+        throw support::Stop(std::string(" KIV_MOL FAILED: ") + f.what());
     }
 }
 
 }  // namespace
 
-// A run that gives no orbitals ends with status 1 and its reason on standard error.
-int main() {
-    const int status = support::run_program(body);
-    if (!failure.empty()) {
-        std::cerr << " KIV_MOL FAILED: " << failure << '\n';
-        return 1;
-    }
-    return status;
-}
+int main() { return support::run_route_program(support::Program::KIV_MOL, body); }

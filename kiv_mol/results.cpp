@@ -1,7 +1,5 @@
 // The result files of the SCF: orbitals "VECTOR" and Fock matrix with energies "FOCK",
 // each complete before it takes its name.
-#include <cstdio>
-
 #include "kiv_mol/kiv_mol.h"
 #include "support/result_file.h"
 #include "support/scf_files.h"
@@ -17,12 +15,6 @@ void write_fock(const std::string& path) {
     const KivData& k = KIV;
     const double e[4] = {k.ETOT, k.E0, k.E1, k.E2};
     support::write_fock(path, k.NBAS, k.F, e);
-}
-
-// The results of an earlier run would not belong to this run's integrals.
-void remove_results() {
-    std::remove("VECTOR");
-    std::remove("FOCK");
 }
 
 }  // namespace kiv_mol

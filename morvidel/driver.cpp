@@ -11,7 +11,7 @@
 #include "support/frame.h"
 #include "support/options.h"
 #include "support/reports.h"
-#include "support/result_file.h"
+#include "support/run_dir.h"
 #include "support/stop.h"
 
 namespace morvidel {
@@ -151,7 +151,7 @@ void RDKEYW() {
             return true;
         case support::OptionsFile::Next::READ_ERROR:
             file.close();
-            support::stop(" ERROR IN INPUT");
+            support::stop(" ERROR IN INPUT", "the options file INPUT.MRV cannot be read");
         case support::OptionsFile::Next::END_OF_FILE:
             break;
         }
@@ -170,30 +170,11 @@ void RDKEYW() {
         if (!next_line(6)) return;
         if (key.compare(0, 4, "*END") == 0) return;
         if (!apply_keyword(key, file.values()))
-            support::option_list_stop("*INP", KEYWORDS, true);
+            support::option_list_stop(key, "INPUT.MRV", "*INP", KEYWORDS, true);
     }
 }
 
-namespace {
-
-void run_generator();
-
-}  // namespace
-
-// A run that does not complete (a stop, an I/O failure) takes back every file it wrote,
-// so that no part of a failed run is left for the next program.
 void MORVID() {
-    try {
-        run_generator();
-    } catch (...) {
-        support::remove_written_result_files();
-        throw;
-    }
-}
-
-namespace {
-
-void run_generator() {
     support::BANNER();
     support::TIMING(3);
     support::STAMP("MRV MOL ", 1);
@@ -220,6 +201,11 @@ void run_generator() {
     else
         RDMOLG();
 
+    // A new system file and GUESS start the route anew; input for outside packages
+    // alone leaves it as it is.
+    const bool new_route = o.TESSO || o.SLATER;
+    support::begin_work(new_route ? std::vector<std::string>{"SYSTEM.TESSO", "GUESS"} : std::vector<std::string>{},
+                        new_route);
     if (o.EXPAND) expand_basis();
 
     int unit = 34;
@@ -266,7 +252,5 @@ void run_generator() {
     support::TIMING(4);
     support::STAMP("MRV MOL ", 2);
 }
-
-}  // namespace
 
 }  // namespace morvidel

@@ -1,4 +1,4 @@
 #include "morvidel/morvidel.h"
-#include "support/frame.h"
+#include "support/run_dir.h"
 
-int main() { return support::run_program(morvidel::MORVID); }
+int main() { return support::run_route_program(support::Program::MORVIDEL, morvidel::MORVID); }

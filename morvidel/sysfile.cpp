@@ -1,20 +1,17 @@
 // System file, expansion onto ghost centres, starting occupations, suite run script.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "morvidel/morvidel.h"
 #include "support/format.h"
 #include "support/result_file.h"
+#include "support/scf_files.h"
 #include "support/system_file.h"
 #include "support/stop.h"
 
 namespace morvidel {
 
-using support::write_format;
 using support::write_free;
 
 namespace {
@@ -110,18 +107,7 @@ void write_guess() {
         support::stop(" GUESS: " + std::to_string(m.NOCC) +
                       " DOUBLY OCCUPIED ORBITALS BUT ONLY " + std::to_string(m.NBAS) +
                       " BASIS FUNCTIONS");
-    std::ostringstream out;
-    out << "E\n";
-    {
-        std::vector<support::FmtItem> occ;
-        for (int k = 1; k <= m.NBAS; ++k) occ.emplace_back(k <= m.NOCC ? 2 : 0);
-        write_format(out, "(20I2)", occ);
-    }
-    {
-        std::vector<support::FmtItem> two(m.NBAS, support::FmtItem(2));
-        write_format(out, "(20I2)", two);
-    }
-    support::write_result_file("GUESS", out.str());
+    support::write_guess("GUESS", m.NBAS, m.NOCC);
     std::cout << "\n dumped simple starting vector on file <GUESS> \n\n";
 }
 

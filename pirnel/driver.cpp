@@ -12,7 +12,7 @@
 #include "support/frame.h"
 #include "support/options.h"
 #include "support/reports.h"
-#include "support/result_file.h"
+#include "support/run_dir.h"
 #include "support/stop.h"
 #include "support/system_file.h"
 #include "support/textio.h"
@@ -49,7 +49,7 @@ void RDINP() {
 
     if (const Next n = file.find_block("*PIR"); n == Next::READ_ERROR) {
         file.close();
-        support::stop(" ERROR IN INPUT");
+        support::stop(" ERROR IN INPUT", "the options file INPUT.PIR cannot be read");
     } else if (n == Next::END_OF_FILE) {
         print_line(" NO KEYWORD <*PIR>, USING THE DEFAULT VALUES");
         return;
@@ -59,7 +59,7 @@ void RDINP() {
         const Next n = file.next(6, key);
         if (n != Next::LINE) {
             file.close();
-            if (n == Next::READ_ERROR) support::stop(" ERROR IN INPUT");
+            if (n == Next::READ_ERROR) support::stop(" ERROR IN INPUT", "the options file INPUT.PIR cannot be read");
             print_line(" YOU SHOULD TERMINATE THE BLOCK <*PIR> BY <*END> ");
             return;
         }
@@ -78,7 +78,7 @@ void RDINP() {
         } else if (key == "CARTES") {
             OPT.CARTES = true;
         } else {
-            support::option_list_stop("*PIR", {"NOMONO", "THRESH", "FORMAT", "NOBIEL", "CARTES"});
+            support::option_list_stop(key, "INPUT.PIR", "*PIR", {"NOMONO", "THRESH", "FORMAT", "NOBIEL", "CARTES"});
         }
     }
 }
@@ -123,7 +123,7 @@ void read_system(ShellTooHigh& too_high) {
     support::TextReader in;
     if (!in.open("SYSTEM.TESSO")) {
         print_line(" NO FILE <SYSTEM.TESSO> FOUND, PLEASE PROVIDE ");
-        support::stop();
+        support::stop("", "no file SYSTEM.TESSO in the run directory: run morvidel with the keyword TESSO first");
     }
     static support::SystemFile sys;
     SystemEcho echo(too_high);
@@ -198,8 +198,7 @@ void run_pirnel() {
     BAS.PI = 3.141592653589793;
     BAS.TWOPI52 = 2.0 * std::pow(BAS.PI, 2.5);
     RDINP();
-    // Files of an earlier run would not belong to this run's molecule.
-    support::remove_files(result_files());
+    support::begin_work(result_files());
 
     std::cout << '\n';
     write_free(std::cout, {" INTEGRAL THRESHOLD IS ", OPT.THRESH});
@@ -263,16 +262,9 @@ void run_pirnel() {
 
 }  // namespace
 
-// A run that fails (a stop before the end, an I/O failure, a non-finite integral)
-// leaves none of the files it was to write.
 void PIRNEL() {
-    try {
-        run_pirnel();
-    } catch (...) {
-        for (const auto& f : result_files()) std::remove(f.c_str());
-        throw;
-    }
-    support::stop();
+    run_pirnel();
+    support::finish();
 }
 
 }  // namespace pirnel

@@ -1,4 +1,4 @@
 #include "pirnel/pirnel.h"
-#include "support/frame.h"
+#include "support/run_dir.h"
 
-int main() { return support::run_program(pirnel::PIRNEL); }
+int main() { return support::run_route_program(support::Program::PIRNEL, pirnel::PIRNEL); }

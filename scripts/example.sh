@@ -52,7 +52,7 @@ step() {
 "$bin/dubra_1"
 printf '*INP\nTESSO \n*END\n' > INPUT.MRV
 step morvidel "$mol/molecule.inp"
-echo "morvidel wrote: $(ls | grep -v '\.output$' | tr '\n' ' ')"
+echo "morvidel wrote: $(ls | grep -v -e '\.output$' -e '^INPUT\.MRV$' | tr '\n' ' ')"
 step pirnel
 step kiv_mol
 echo

@@ -37,14 +37,18 @@ int listing_checked(int status) {
 
 }  // namespace
 
-int run_program(void (*body)()) {
+int run_program(void (*body)(), const std::string& name) {
     try {
         body();
         return listing_checked(0);
     } catch (const Stop& s) {
         std::cout.flush();
         if (!s.text().empty()) std::cerr << s.text() << '\n';
-        return listing_checked(0);
+        if (s.orderly()) return listing_checked(0);
+        if (!s.reason().empty() || s.text().empty())
+            std::cerr << ' ' << (name.empty() ? "RUN" : name) << " STOPPED: "
+                      << (s.reason().empty() ? "the reason is given in the listing" : s.reason()) << '\n';
+        return listing_checked(1);
     } catch (const IoError& e) {
         std::cout.flush();
         std::cerr << " I/O ERROR: " << e.what() << '\n';
@@ -60,8 +64,10 @@ int run_program(void (*body)()) {
     }
 }
 
-void option_list_stop(std::string_view start_keyword, const std::vector<std::string_view>& keywords,
-                      bool blank_after, bool free_format) {
+void option_list_stop(std::string_view word, std::string_view file, std::string_view start_keyword,
+                      const std::vector<std::string_view>& keywords, bool blank_after, bool free_format) {
+    const std::string unknown = "UNKNOWN KEYWORD <" + std::string(word) + "> IN " + std::string(file);
+    std::cout << ' ' << unknown << '\n';
     const std::string head =
         " POSSIBLE OPTIONS IN THE BLOCK " + std::string(start_keyword) + " ... *END ARE:";
     const std::string indent(14, ' ');
@@ -74,7 +80,7 @@ void option_list_stop(std::string_view start_keyword, const std::vector<std::str
         for (std::string_view k : keywords) std::cout << indent << k << '\n';
     }
     if (blank_after) std::cout << '\n';
-    stop(" CHOOSE CORRECT OPTION ");
+    stop(" CHOOSE CORRECT OPTION ", unknown);
 }
 
 std::string columns(const std::string& line, size_t width) {

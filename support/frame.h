@@ -11,18 +11,20 @@ void BANNER();
 // The rule line: a blank and 79 "=".
 const std::string& rule_line();
 
-// Runs a program body the way every main of the suite does: a Stop flushes standard
-// output, writes its text (when not empty) as one line to standard error and gives
-// status 0; an I/O failure, or a listing that could not be written, writes its
-// diagnostic and gives status 2.
-int run_program(void (*body)());
+// Runs a program body and gives its exit status: a Stop flushes standard output and
+// writes its text (when not empty) as one line to standard error; an orderly end gives
+// status 0, any other stop status 1, with a line " <name> STOPPED: <reason>" where the
+// text does not give the reason. An I/O failure, or a listing that could not be
+// written, writes its diagnostic and gives status 2; an internal failure status 3.
+int run_program(void (*body)(), const std::string& name = "");
 
 // Keyword block of an options file: shared pieces of each program's options reader.
-// The option list printed for an unknown keyword: " POSSIBLE OPTIONS IN THE BLOCK "
+// An unknown keyword word of the options file: a line naming both, then the option
+// list " POSSIBLE OPTIONS IN THE BLOCK "
 // start " ... *END ARE:", an empty line, one line per keyword (14 blanks and the keyword),
 // an empty line when blank_after, then the stop " CHOOSE CORRECT OPTION ". With
 // free_format the header and the keyword lines are free-format lines.
-[[noreturn]] void option_list_stop(std::string_view start_keyword,
+[[noreturn]] void option_list_stop(std::string_view word, std::string_view file, std::string_view start_keyword,
                                    const std::vector<std::string_view>& keywords,
                                    bool blank_after = false, bool free_format = false);
 // Columns 1..width of a line, blank-padded.

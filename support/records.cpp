@@ -6,7 +6,10 @@
 
 #include <bit>
 #include <cerrno>
-#include <vector>
+#include <cstdio>
+#include <cstring>
+
+#include "support/stop.h"
 
 namespace support {
 
@@ -35,24 +38,49 @@ bool transfer_all(int fd, iovec* iov, int n, Op op) {
     return true;
 }
 
+// Moves all of data through pread or pwrite from the offset on, resuming after partial
+// transfers.
+template <class Byte, class Op>
+bool transfer_at(int fd, std::span<Byte> data, long long offset, Op op) {
+    Byte* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        const ssize_t done = op(fd, p, left, static_cast<off_t>(offset));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        p += done;
+        left -= static_cast<size_t>(done);
+        offset += done;
+    }
+    return true;
+}
+
 constexpr int MAX_PARTS = 14;
 
 }  // namespace
 
-bool RecordFile::open_write(const std::string& path) {
-    close();
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) return false;
-    path_ = path;
-    return true;
+std::string unit_file(int unit, std::string_view name) {
+    std::string text = "unit " + std::to_string(unit) + ", file ";
+    text += name;
+    return text;
 }
 
-bool RecordFile::open_read(const std::string& path) {
+bool RecordFile::open_write(const std::string& path, int unit) {
     close();
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return false;
+    unit_ = unit;
     path_ = path;
-    return true;
+    part_ = false;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return fd_ >= 0;
+}
+
+bool RecordFile::open_read(const std::string& path, int unit) {
+    close();
+    unit_ = unit;
+    path_ = path;
+    part_ = false;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return fd_ >= 0;
 }
 
 bool RecordFile::close() {
@@ -89,6 +117,75 @@ bool RecordFile::read(std::initializer_list<std::span<std::byte>> parts) {
     for (auto p : parts) iov[k++] = {p.data(), p.size()};
     iov[k++] = {&m, 4};
     return transfer_all(fd_, iov, k, ::readv) && m == n;
+}
+
+bool RecordFile::write_at(long long offset, std::span<const std::byte> data) {
+    return offset >= 0 && transfer_at(fd_, data, offset, ::pwrite);
+}
+
+bool RecordFile::read_at(long long offset, std::span<std::byte> data) {
+    return offset >= 0 && transfer_at(fd_, data, offset, ::pread);
+}
+
+void RecordFile::fail(const std::string& what, bool with_reason) const {
+    std::string text = unit_file(unit_, path_) + ": " + what;
+    if (with_reason && errno != 0) text += std::string(": ") + std::strerror(errno);
+    io_error(text);
+}
+
+void RecordFile::create(const std::string& path, int unit) {
+    errno = 0;
+    if (!open_write(path, unit)) fail("cannot be created", true);
+}
+
+void RecordFile::create_part(const std::string& path, int unit) {
+    errno = 0;
+    const bool ok = open_write(path + ".part", unit);
+    path_ = path;
+    part_ = true;
+    if (!ok) fail("cannot be created", true);
+}
+
+void RecordFile::open(const std::string& path, int unit) {
+    errno = 0;
+    if (!open_read(path, unit)) fail("cannot be opened for reading", true);
+}
+
+void RecordFile::create_direct(const std::string& path, int unit) {
+    close();
+    unit_ = unit;
+    path_ = path;
+    errno = 0;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail("an old file cannot be removed", true);
+    errno = 0;
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd_ < 0) fail("cannot be created", true);
+}
+
+void RecordFile::reopen_direct() {
+    close();
+    errno = 0;
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) fail("cannot be opened again", true);
+}
+
+void RecordFile::put(std::initializer_list<std::span<const std::byte>> parts, std::string_view what) {
+    errno = 0;
+    if (!write(parts)) fail(std::string(what), true);
+}
+
+void RecordFile::finish() {
+    errno = 0;
+    if (!close()) fail("the file cannot be completed", true);
+    if (part_) {
+        if (std::rename(written().c_str(), path_.c_str()) != 0) fail("the complete file cannot take its name", true);
+        part_ = false;
+    }
+}
+
+void RecordFile::remove() {
+    close();
+    if (!path_.empty()) ::unlink(written().c_str());
 }
 
 }  // namespace support

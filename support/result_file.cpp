@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "support/stop.h"
 
 namespace support {
@@ -75,7 +77,8 @@ void write_result_file(const std::string& path, const std::string& text) {
 namespace {
 
 void remove_one(const char* path) {
-    if (std::remove(path) != 0 && errno != ENOENT)
+    // unlink, not remove: a directory in the way is not an earlier result
+    if (::unlink(path) != 0 && errno != ENOENT)
         io_error(std::string("cannot remove the file ") + path + " of an earlier run (" +
                  std::strerror(errno) + ")");
 }

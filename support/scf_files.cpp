@@ -53,15 +53,64 @@ int count_nocc(int nbas, const int* list1, const int* list2) {
     return n;
 }
 
-void write_vector(std::ostream& out, int nbas, const Matrix& cmo, int nocc) {
-    for (int i = 1; i <= nbas; ++i) write_column(out, cmo.column(i), nbas);
+void write_occupations(std::ostream& out, std::string_view layout, int nbas, int nocc) {
     std::vector<FmtItem> occ, all;
     for (int i = 1; i <= nbas; ++i) {
         occ.emplace_back(i <= nocc ? 2 : 0);
         all.emplace_back(2);
     }
-    write_format(out, "(20I3)", occ);
-    write_format(out, "(20I3)", all);
+    write_format(out, layout, occ);
+    write_format(out, layout, all);
+}
+
+void write_guess(std::ostream& out, int nbas, int nocc) {
+    out << "E\n";
+    write_occupations(out, "(20I2)", nbas, nocc);
+}
+
+void write_guess(const std::string& path, int nbas, int nocc) {
+    ResultFile f(path);
+    write_guess(f.out(), nbas, nocc);
+    f.commit();
+}
+
+int read_guess(TextReader& in, int nbas) {
+    if (nbas < 1 || nbas > NBASM)
+        io_error(in.name() + ": " + std::to_string(nbas) + " basis functions; the suite takes 1 to " +
+                 std::to_string(NBASM));
+    std::string line;
+    if (!in.getline(line)) io_error(in.name() + ": empty file");
+    int list[2][NBASM];
+    const std::string functions = "NBAS = " + std::to_string(nbas);
+    for (int t = 0; t < 2; ++t) {
+        in.read(std::span<int>(list[t], nbas));
+        // each list ends with its line: more numbers there belong to a larger basis
+        int extra;
+        if (in.more(extra))
+            in.fail(std::string(t == 0 ? "first" : "second") + " occupation list is longer than " + functions +
+                    ": more occupied orbitals than basis functions, or GUESS was written for another basis "
+                    "(SYSTEM.TESSO counts 2L+1 functions per shell)");
+    }
+    while (in.getline(line))
+        if (line.find_first_not_of(" \t,\r") != std::string::npos)
+            in.fail("more occupation numbers than two lists of " + functions + ": GUESS was written for another basis");
+    // The layout of the writer: 2 for the occupied orbitals and 0 after them, and 2
+    // throughout; anything else would give the energy of some other molecule.
+    for (int i = 0; i < nbas; ++i) {
+        const int o = list[0][i];
+        if ((o != 0 && o != 2) || (o == 2 && i > 0 && list[0][i - 1] == 0))
+            io_error(in.name() + ": position " + std::to_string(i + 1) + " of the first list holds " +
+                     std::to_string(o) + "; it holds 2 for the occupied orbitals and 0 after them");
+        if (list[1][i] != 2)
+            io_error(in.name() + ": position " + std::to_string(i + 1) + " of the second list holds " +
+                     std::to_string(list[1][i]) + "; it holds 2 throughout");
+    }
+    return count_nocc(nbas, list[0], list[1]);
+}
+
+void write_vector(std::ostream& out, int nbas, const Matrix& cmo, int nocc) {
+    for (int i = 1; i <= nbas; ++i) write_column(out, cmo.column(i), nbas);
+    write_occupations(out, "(20I3)", nbas, nocc);
 }
 
 void write_vector(const std::string& path, int nbas, const Matrix& cmo, int nocc) {

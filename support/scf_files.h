@@ -1,5 +1,10 @@
 #pragma once
-// The result files of the SCF program that the later programs read.
+// The files of the SCF program: its starting occupations, and its results that the later
+// programs read.
+//
+// "GUESS", written by the input generator: a line "E"; then, each starting on a new line,
+// two lists of NBAS integers (20I2), 2 for the doubly occupied orbitals and 0 after them,
+// and 2 throughout.
 //
 // "VECTOR": the NBAS x NBAS MO coefficients, function index fastest, MO by MO, four
 // reals to a free-format line; then, starting on a new line, two lists of NBAS
@@ -15,11 +20,25 @@
 // of "FOCK", end in IoError naming the file and the line.
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "support/matrix.h"
 #include "support/textio.h"
 
 namespace support {
+
+// The two occupation lists of nbas integers in the layout given: 2 for the first nocc
+// positions and 0 after them, then 2 throughout.
+void write_occupations(std::ostream& out, std::string_view layout, int nbas, int nocc);
+
+void write_guess(std::ostream& out, int nbas, int nocc);
+// Whole or not at all (IoError).
+void write_guess(const std::string& path, int nbas, int nocc);
+// The number of doubly occupied orbitals. IoError naming the file, and the line where
+// there is one, for a short or malformed file, a list longer than nbas (more occupied
+// orbitals than functions, or a file written for another basis), numbers after the
+// lists, and other occupations than the writer's.
+int read_guess(TextReader& in, int nbas);
 
 // cmo(k, i) = coefficient of function k in MO i; list1, list2 hold nbas integers each.
 void read_vector(TextReader& in, int nbas, Matrix& cmo, int* list1, int* list2);

@@ -4,18 +4,31 @@
 
 namespace support {
 
-// A planned end of the run: main writes the text (if any) as one line to standard
-// error and exits with status 0.
+// The end of a run by a stop: main writes the text (if any) as one line to standard
+// error. A stop because the run could not do its work exits with status 1, and the
+// frame names the program and the reason on standard error where the text does not say
+// it; an orderly end made through a stop (finish) exits with status 0.
 class Stop {
 public:
-    explicit Stop(std::string text = "") : text_(std::move(text)) {}
+    explicit Stop(std::string text = "", std::string reason = "", bool orderly = false)
+        : text_(std::move(text)), reason_(std::move(reason)), orderly_(orderly) {}
     const std::string& text() const { return text_; }
+    // Why the run could not go on, for standard error; empty when the text says it.
+    const std::string& reason() const { return reason_; }
+    bool orderly() const { return orderly_; }
 
 private:
-    std::string text_;
+    std::string text_, reason_;
+    bool orderly_;
 };
 
-[[noreturn]] inline void stop(std::string text = "") { throw Stop(std::move(text)); }
+// The run cannot do its work: text as the listing gives it, reason for standard error
+// where the text alone does not say why.
+[[noreturn]] inline void stop(std::string text = "", std::string reason = "") {
+    throw Stop(std::move(text), std::move(reason));
+}
+// The work is done: the run ends here with status 0.
+[[noreturn]] inline void finish(std::string text = "") { throw Stop(std::move(text), "", true); }
 
 // A failure of the I/O layer (malformed number, read past the end, missing file):
 // main writes the diagnostic and exits with status 2.

@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <iostream>
 #include <string>
 
 #include "support/format.h"
 #include "support/records.h"
+#include "support/result_file.h"
 #include "support/stop.h"
 
 namespace support {
@@ -17,9 +17,8 @@ WBufBlock WBUF2;
 
 namespace {
 
-constexpr double END_MARK = -10000.0;
-
-// One integral file with its buffer; the two routine sets each have one.
+// One integral file with its buffer; the two routine sets each have one. A file is
+// written under "<name>.part" and takes its name once complete.
 struct Channel {
     WBufBlock& buf;
     RecordFile file;
@@ -35,23 +34,10 @@ std::string file_name(int unit) {
     return name;
 }
 
-// The diagnostic of a failed open, write or close: unit, file and the system's reason.
-[[noreturn]] void file_failure(const WBufBlock& b, const std::string& name, const std::string& what,
-                               bool with_errno = true) {
-    std::string text = "unit " + std::to_string(b.IUNIT) + ", file " + name + ": " + what;
-    if (with_errno && errno != 0) text += std::string(": ") + std::strerror(errno);
-    io_error(text);
-}
-
-bool write_buffer(Channel& c) {
-    WBufBlock& b = c.buf;
-    return c.file.write({bytes_of(b.BIDX1, NWBUF), bytes_of(b.BIDX2, NWBUF), bytes_of(b.BIDX3, NWBUF),
-                         bytes_of(b.BIDX4, NWBUF), bytes_of(b.BVAL, NWBUF)});
-}
-
 void flush_full(Channel& c) {
-    errno = 0;
-    if (!write_buffer(c)) file_failure(c.buf, c.file.path(), "a record cannot be written");
+    WBufBlock& b = c.buf;
+    c.file.put({bytes_of(b.BIDX1, NWBUF), bytes_of(b.BIDX2, NWBUF), bytes_of(b.BIDX3, NWBUF),
+                bytes_of(b.BIDX4, NWBUF), bytes_of(b.BVAL, NWBUF)});
 }
 
 void open(Channel& c, int unit, int mode) {
@@ -67,27 +53,22 @@ void open(Channel& c, int unit, int mode) {
     const std::string name = file_name(unit);
     std::cout << '\n';
     if (mode == 1) {
-        errno = 0;
-        if (!c.file.open_write(name)) file_failure(b, name, "cannot be created");
+        c.file.create_part(name, unit);
         write_free(std::cout, {" OPENED UNIT ", unit, " FOR UNFORMATTED WRITING "});
         write_free(std::cout, {" THE BUFFER LENGTH IS ", NWBUF});
         const std::int32_t len = NWBUF;
-        errno = 0;
-        if (!c.file.write({bytes_of(&len, 1)})) file_failure(b, name, "the header cannot be written");
+        c.file.put({bytes_of(&len, 1)}, "the header cannot be written");
     } else if (mode == 2) {
-        errno = 0;
-        if (!c.file.open_read(name)) file_failure(b, name, "cannot be opened for reading");
+        c.file.open(name, unit);
         write_free(std::cout, {" OPENED UNIT ", unit, " FOR UNFORMATTED READING "});
         std::int32_t len = 0;
-        if (!c.file.read({bytes_of(&len, 1)}))
-            file_failure(b, name, "the header record cannot be read", false);
+        c.file.get({bytes_of(&len, 1)}, "the header record cannot be read");
         b.LBUF = len;
         write_free(std::cout, {" WE FOUND A BUFFER LENGTH OF ", b.LBUF});
         if (b.LBUF != NWBUF) {
             write_free(std::cout, {" THIS CORRESPONDS NOT TO OUR ACTUAL BUFFER LENGTH OF ", NWBUF});
             if (b.LBUF > NWBUF) stop(" WE CANNOT HOLD THE BUFFERS IN MEMORY");
-            if (b.LBUF < 1)
-                file_failure(b, name, "the header holds no usable buffer length", false);
+            if (b.LBUF < 1) c.file.fail("the header holds no usable buffer length");
             write_free(std::cout, {" BUT WE TRY OUR BEST ...."});
         }
     } else {
@@ -123,17 +104,17 @@ void read(Channel& c, bool& iend) {
     }
     if (!ok) {
         write_free(std::cout, {" READ ERROR UNIT ", b.IUNIT});
-        stop("STOP IN WREAD");
+        stop("STOP IN WREAD",
+             unit_file(b.IUNIT, c.file.path()) + ": a record cannot be read (the file is cut short or damaged)");
     }
     // A value that is no finite number would be passed over by every threshold test, or
     // spread into every sum: the file is damaged.
     if (!all_finite(b.BVAL, b.NINBUF))
         for (int k = 0; k < b.NINBUF; ++k)
             if (!std::isfinite(b.BVAL[k]))
-                io_error("unit " + std::to_string(b.IUNIT) + ", file " + c.file.path() + ": integral (" +
-                         std::to_string(b.BIDX1[k]) + "," + std::to_string(b.BIDX2[k]) + "," +
-                         std::to_string(b.BIDX3[k]) + "," + std::to_string(b.BIDX4[k]) +
-                         ") is not a finite number; the file is damaged");
+                c.file.fail("integral (" + std::to_string(b.BIDX1[k]) + "," + std::to_string(b.BIDX2[k]) +
+                            "," + std::to_string(b.BIDX3[k]) + "," + std::to_string(b.BIDX4[k]) +
+                            ") is not a finite number; the file is damaged");
 }
 
 void close(Channel& c, int mode) {
@@ -151,8 +132,8 @@ void close(Channel& c, int mode) {
         b.BIDX4[last] = b.NINBUF;
         b.BVAL[last] = END_MARK;
         flush_full(c);
-        errno = 0;
-        if (!c.file.close()) file_failure(b, c.file.path(), "the file cannot be completed");
+        c.file.finish();
+        note_result_file(c.file.path());
     }
     c.file.close();
     std::cout << '\n';
@@ -168,13 +149,12 @@ void WREAD(bool& iend) { read(channel1, iend); }
 void WCLOS(int imode) { close(channel1, imode); }
 void WREWND() {
     WBufBlock& b = WBUF;
-    const std::string name = channel1.file.path();
+    RecordFile& f = channel1.file;
     std::int32_t len = 0;
     errno = 0;
-    channel1.file.close();
-    if (!channel1.file.open_read(name)) file_failure(b, name, "cannot be opened again for reading");
-    if (!channel1.file.read({bytes_of(&len, 1)}) || len != b.LBUF)
-        file_failure(b, name, "the header record cannot be read again", false);
+    f.close();
+    if (!f.open_read(f.path(), f.unit())) f.fail("cannot be opened again for reading", true);
+    if (!f.read({bytes_of(&len, 1)}) || len != b.LBUF) f.fail("the header record cannot be read again");
     b.NINBUF = 0;
 }
 

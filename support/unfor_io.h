@@ -19,7 +19,8 @@ struct WBufBlock {
 extern WBufBlock WBUF;   // the buffer of WOPEN ... WCLOS
 extern WBufBlock WBUF2;  // the buffer of the second set WOPEN2 ... WCLOS2
 
-// Integral file "FILEnn" of unit nn: mode 1 write, 2 read.
+// Integral file "FILEnn" of unit nn: mode 1 write, 2 read. A file written is
+// "FILEnn.part" until WCLOS completes it and gives it its name.
 void WOPEN(int iunit, int imode);
 // Appends one entry; a full buffer is written when the next entry arrives.
 inline void WADD(int i, int j, int k, int l, double value);

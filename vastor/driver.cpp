@@ -84,28 +84,7 @@ void PRTMAT(const Matrix& A, int N) {
     }
 }
 
-namespace {
-
-void run_vastor();
-
-}  // namespace
-
-// A run that fails leaves none of its MP3 scratch files behind.
 void VASTOR() {
-    try {
-        run_vastor();
-    } catch (...) {
-        for (int f = 0; f < 3; ++f) {
-            (void)SCR.FILE[f].close();
-            std::remove(MP3NAME[f]);
-        }
-        throw;
-    }
-}
-
-namespace {
-
-void run_vastor() {
     support::BANNER();
     std::cout << '\n';
     write_free(std::cout, {" V A S T O R -  single molecule"});
@@ -117,7 +96,7 @@ void run_vastor() {
 
     if (!system_file.open("SYSTEM.TESSO")) {
         write_free(std::cout, {" NO FILE <SYSTEM.TESSO> FOUND ... "});
-        support::stop();
+        support::stop("", "no file SYSTEM.TESSO in the run directory");
     }
     CountEcho echo;
     support::read_system_file(system_file, SYS, &echo);
@@ -146,7 +125,7 @@ void run_vastor() {
         support::TextReader vector;
         if (!vector.open("VECTOR")) {
             write_free(std::cout, {" NO FILE <VECTOR> FOUND ... "});
-            support::stop();
+            support::stop("", "no file VECTOR in the run directory: run the SCF (kiv_mol) and zolk first");
         }
         static int list1[NBASM + 1], list2[NBASM + 1];
         support::read_vector(vector, NBAS, RUN.CMO, list1, list2);
@@ -175,7 +154,7 @@ void run_vastor() {
         support::TextReader fock;
         if (!fock.open("FOCK")) {
             write_free(std::cout, {" NO FILE <FOCK> FOUND ... "});
-            support::stop();
+            support::stop("", "no file FOCK in the run directory: run the SCF (kiv_mol) and zolk first");
         }
         write_free(std::cout, {" READING FOCK MATRIX FROM UNIT", 23});
         std::cout << '\n';
@@ -221,7 +200,5 @@ void run_vastor() {
     support::TIMING(4);
     support::STAMP("VASTOR  ", 2);
 }
-
-}  // namespace
 
 }  // namespace vastor

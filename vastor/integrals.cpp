@@ -58,11 +58,7 @@ void check_largest_index() {
     support::stop(" FILE53 DOES NOT BELONG TO THESE ORBITALS ");
 }
 
-void flush_mp3(int f) {
-    if (!write_mp3_record(SCR.FILE[f], SCR.BUF[f]))
-        support::io_error(std::string("file ") + MP3NAME[f] + " (unit " + std::to_string(MP3UNIT[f]) +
-                          "): a record cannot be written");
-}
+void flush_mp3(int f) { SCR.FILE[f].put({support::bytes_of(SCR.BUF[f], NWBUF)}); }
 
 void add_mp3(int f, int P, int Q, int R, int S, double V) {
     if (SCR.NFILL[f] == NWBUF) {
@@ -84,11 +80,9 @@ void close_mp3(int f) {
     }
     Mp3Entry& mark = SCR.BUF[f][NWBUF - 1];
     mark.IDX[0] = SCR.NFILL[f];
-    mark.VAL = MP3END;
+    mark.VAL = support::END_MARK;
     flush_mp3(f);
-    if (!SCR.FILE[f].close())
-        support::io_error(std::string("file ") + MP3NAME[f] + " (unit " + std::to_string(MP3UNIT[f]) +
-                          "): the file cannot be completed");
+    SCR.FILE[f].finish();
 }
 
 // One entry (the work of CLSINT), inlined into the reading loop.
@@ -212,11 +206,7 @@ void RD2INT(int IUNIT) {
     smallest_value = std::numeric_limits<double>::infinity();
 
     if (OPT.MP3) {
-        for (int f = 0; f < 3; ++f) {
-            if (!SCR.FILE[f].open_write(MP3NAME[f]))
-                support::io_error(std::string("file ") + MP3NAME[f] + " (unit " + std::to_string(MP3UNIT[f]) +
-                                  ") cannot be created");
-        }
+        for (int f = 0; f < 3; ++f) SCR.FILE[f].create(MP3NAME[f], MP3UNIT[f]);
         write_free(std::cout, {" OPENED UNIT 55 as OOOO"});
         write_free(std::cout, {" OPENED UNIT 56 as OOVV"});
         write_free(std::cout, {" OPENED UNIT 57 as VVVV"});

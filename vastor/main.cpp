@@ -1,4 +1,4 @@
-#include "support/frame.h"
+#include "support/run_dir.h"
 #include "vastor/vastor.h"
 
-int main() { return support::run_program(vastor::VASTOR); }
+int main() { return support::run_route_program(support::Program::VASTOR, vastor::VASTOR); }

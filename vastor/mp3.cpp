@@ -20,7 +20,7 @@ using support::write_free;
 
 void open_scratch(Mp3File f) {
     const std::string name = MP3NAME[f];
-    if (!SCR.FILE[f].open_read(name)) {
+    if (!SCR.FILE[f].open_read(name, MP3UNIT[f])) {
         write_free(std::cout, {" what happened to file " + name + "?"});
         support::stop();
     }
@@ -32,29 +32,23 @@ template <class Each>
 int read_scratch(Mp3File f, Each&& each) {
     support::RecordFile& file = SCR.FILE[f];
     Mp3Entry* buf = SCR.BUF[f];
-    const std::string name = MP3NAME[f];
     int count = 0;
     for (;;) {
-        if (!read_mp3_record(file, buf))
-            support::io_error("MP3 scratch file " + name + " (unit " + std::to_string(MP3UNIT[f]) +
-                              "): a record is cut short or of another length, or the file ends "
-                              "without its end record");
+        file.get({support::bytes_of(buf, NWBUF)},
+                 "a record is cut short or of another length, or the file ends without its end record");
         int valid = NWBUF;
-        const bool end = buf[NWBUF - 1].VAL == MP3END;
+        const bool end = buf[NWBUF - 1].VAL == support::END_MARK;
         if (end) {
             valid = buf[NWBUF - 1].IDX[0];
             if (valid < 0 || valid > NWBUF - 1)
-                support::io_error("MP3 scratch file " + name + " (unit " +
-                                  std::to_string(MP3UNIT[f]) + "): the end record counts " +
-                                  std::to_string(valid) + " entries; it holds 0 to " +
-                                  std::to_string(NWBUF - 1));
+                file.fail("the end record counts " + std::to_string(valid) + " entries; it holds 0 to " +
+                          std::to_string(NWBUF - 1));
         }
         count += valid;
         for (int m = 0; m < valid; ++m) each(buf[m]);
         if (end) break;
     }
-    file.close();
-    std::remove(name.c_str());
+    file.remove();
     return count;
 }
 

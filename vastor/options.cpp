@@ -40,7 +40,7 @@ void RDOPT() {
         return;
     } else if (n == Next::READ_ERROR) {
         file.close();
-        support::stop(" ERROR IN INPUT");
+        support::stop(" ERROR IN INPUT", "the options file INPUT.VAS cannot be read");
     }
     for (;;) {
         const Next n = file.next(6, key);
@@ -50,7 +50,7 @@ void RDOPT() {
         }
         if (n == Next::READ_ERROR) {
             file.close();
-            support::stop(" ERROR IN INPUT");
+            support::stop(" ERROR IN INPUT", "the options file INPUT.VAS cannot be read");
         }
         if (key.compare(0, 4, "*END") == 0) return;
         if (key == "MP2PRI") {
@@ -92,7 +92,7 @@ void RDOPT() {
         } else if (key == "VAS34 ") {
             OPT.VAS34 = true;
         } else {
-            support::option_list_stop("*VAS",
+            support::option_list_stop(key, "INPUT.VAS", "*VAS",
                                       {"MP2PRI", "FOCKPR", "COUEXC", "3RD F ", "4TH F ", "INF F ", "FORMAT",
                                        "THRESH", "FREEZE", "BELKOR", "MP3   ", "VAS34 "},
                                       false, true);

@@ -20,12 +20,4 @@ void reset_state() {
     }
 }
 
-bool write_mp3_record(support::RecordFile& file, const Mp3Entry* buf) {
-    return file.write({support::bytes_of(buf, NWBUF)});
-}
-
-bool read_mp3_record(support::RecordFile& file, Mp3Entry* buf) {
-    return file.read({support::bytes_of(buf, NWBUF)});
-}
-
 }  // namespace vastor

@@ -68,11 +68,11 @@ struct Mp3Entry {
 };
 static_assert(sizeof(Mp3Entry) == 24, "an MP3 scratch entry is 24 bytes");
 
-// Scratch files of the MP3 step: "OOOO" (unit 55), "OOVV" (56), "VVVV" (57).
+// Scratch files of the MP3 step: "OOOO" (unit 55), "OOVV" (56), "VVVV" (57), records of
+// NWBUF entries; the end record's last slot holds support::END_MARK and, as P, the count.
 enum Mp3File { OOOO = 0, OOVV = 1, VVVV = 2 };
 inline constexpr const char* MP3NAME[3] = {"OOOO", "OOVV", "VVVV"};
 inline constexpr int MP3UNIT[3] = {55, 56, 57};
-inline constexpr double MP3END = -10000.0;  // value of the marker in slot 4096 of the end record
 
 // Counters of the integral input and the MP3 scratch buffers, one per file.
 struct Mp3Scratch {
@@ -95,10 +95,6 @@ extern Mp3Scratch SCR;
 // values (the list arrays themselves are left alone).
 void reset_state();
 
-// One MP3 scratch record: 4096 entries framed by their payload length. Read: false at
-// end of file or when the record is not one of 98,304 bytes.
-bool write_mp3_record(support::RecordFile& file, const Mp3Entry* buf);
-bool read_mp3_record(support::RecordFile& file, Mp3Entry* buf);
 
 // driver
 void VASTOR();

@@ -1,10 +1,7 @@
 // Bucket files: labelled values filed by index couple into at most 19 files of one sort
 // level, written in whole segments of the sort buffer, split level by level.
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 
@@ -22,12 +19,6 @@ SortData SORT;
 namespace {
 
 const char TRAILER[11] = {' ', 'i', 'n', 't', 'e', 'g', 'r', 'a', 'l', 's', ' '};
-
-[[noreturn]] void file_failure(int unit, const std::string& name, const std::string& what) {
-    std::string text = "unit " + std::to_string(unit) + ", file " + name + ": " + what;
-    if (errno != 0) text += std::string(": ") + std::strerror(errno);
-    support::io_error(text);
-}
 
 BucketEntry* segment(int ifil) { return SORT.H0LAB + SORT.ISEGST[ifil] - 1; }
 
@@ -69,75 +60,55 @@ std::string level_prefix(std::string_view first, int level) {
 
 void OPENTMP(std::string_view NAME, int LEVEL, int N) {
     for (int i = 1; i <= N; ++i) {
-        SORT.TMPNAME[i] = bucket_name(NAME, i);
-        errno = 0;
-        if (!SORT.TMP[i].open_write(SORT.TMPNAME[i]))
-            file_failure(SORT.IUNTMP[i], SORT.TMPNAME[i], "the bucket file cannot be created");
+        SORT.TMP[i].create(bucket_name(NAME, i), SORT.IUNTMP[i]);
         SORT.NRECS[i][LEVEL] = 0;
         SORT.NINSEG[i][LEVEL] = 0;
     }
 }
 
 void flush_segment(int IFIL) {
-    if (IFIL < 1 || IFIL > NFANOUT || !SORT.TMP[IFIL].is_open()) {
-        errno = 0;
-        file_failure(IFIL >= 1 && IFIL <= NFANOUT ? SORT.IUNTMP[IFIL] : 0, bucket_name("SRT???", IFIL),
-                     "a full record is due for a bucket slot that is not open");
-    }
-    errno = 0;
-    if (!SORT.TMP[IFIL].write({bytes_of(segment(IFIL), NBUFL)}))
-        file_failure(SORT.IUNTMP[IFIL], SORT.TMPNAME[IFIL], "a bucket record cannot be written");
+    if (IFIL < 1 || IFIL > NFANOUT || !SORT.TMP[IFIL].is_open())
+        support::io_error(support::unit_file(IFIL >= 1 && IFIL <= NFANOUT ? SORT.IUNTMP[IFIL] : 0,
+                                             bucket_name("SRT???", IFIL)) +
+                          ": a full record is due for a bucket slot that is not open");
+    SORT.TMP[IFIL].put({bytes_of(segment(IFIL), NBUFL)}, "a bucket record cannot be written");
 }
 
 void CLOSETMP(int NLAB, int LEVEL, int NFIL) {
     (void)NLAB;  // every entry carries its four labels
     for (int i = 1; i <= NFIL; ++i) {
-        errno = 0;
-        if (!SORT.TMP[i].write({bytes_of(segment(i), SORT.NINSEG[i][LEVEL]),
-                                bytes_of(TRAILER, sizeof TRAILER)}))
-            file_failure(SORT.IUNTMP[i], SORT.TMPNAME[i], "the last bucket record cannot be written");
-        errno = 0;
-        if (!SORT.TMP[i].close())
-            file_failure(SORT.IUNTMP[i], SORT.TMPNAME[i], "the bucket file cannot be completed");
+        SORT.TMP[i].put({bytes_of(segment(i), SORT.NINSEG[i][LEVEL]), bytes_of(TRAILER, sizeof TRAILER)},
+                        "the last bucket record cannot be written");
+        SORT.TMP[i].finish();
     }
 }
 
-BucketReader::BucketReader(const std::string& name, int unit, int nrec, int nlast)
-    : name_(name), unit_(unit), nrec_(nrec), nlast_(nlast) {
-    errno = 0;
-    if (!file_.open_read(name)) file_failure(unit, name, "the bucket file cannot be opened");
+BucketReader::BucketReader(const std::string& name, int unit, int nrec, int nlast) : nrec_(nrec), nlast_(nlast) {
+    file_.open(name, unit);
 }
-
-BucketReader::~BucketReader() { file_.close(); }
 
 bool BucketReader::next(const BucketEntry*& entries, int& count) {
     if (done_ > nrec_) return false;
     BucketEntry* seg = SORT.H0LAB;  // the read segment
     char text[sizeof TRAILER];
-    errno = 0;
-    bool ok;
+    auto damaged = [&] {
+        return "bucket record " + std::to_string(done_ + 1) + " of " + std::to_string(nrec_ + 1) +
+               " is short or damaged";
+    };
     if (done_ < nrec_) {
         count = NBUFL;
-        ok = file_.read({bytes_of(seg, NBUFL)});
+        file_.get({bytes_of(seg, NBUFL)}, damaged);
     } else {
         count = nlast_;
-        ok = count >= 0 && count <= NBUFL && file_.read({bytes_of(seg, count), bytes_of(text, sizeof text)});
-    }
-    if (!ok) {
-        errno = 0;
-        file_failure(unit_, name_,
-                     "bucket record " + std::to_string(done_ + 1) + " of " + std::to_string(nrec_ + 1) +
-                         " is short or damaged");
+        if (count < 0 || count > NBUFL) file_.fail(damaged());
+        file_.get({bytes_of(seg, count), bytes_of(text, sizeof text)}, damaged);
     }
     ++done_;
     entries = seg;
     return true;
 }
 
-void BucketReader::remove() {
-    file_.close();
-    ::unlink(name_.c_str());
-}
+void BucketReader::remove() { file_.remove(); }
 
 void DECOMF(int IFIL, int NSPL, int KLST, int KLFI, std::string_view FNAM1, std::string_view FNAM2,
             int LEVEL1, int LEVEL2, int NRANGE) {

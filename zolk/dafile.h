@@ -4,6 +4,8 @@
 // so that a run that stops leaves no scratch behind.
 #include <string>
 
+#include "support/records.h"
+
 namespace zolk {
 
 class DaFile {
@@ -25,9 +27,10 @@ public:
     void remove();
 
 private:
-    int fd_ = -1;
-    std::string name_;
-    long long bytes_ = 0;  // bytes of one record
+    long long offset(long long rec) const { return (rec - 1) * n_ * static_cast<long long>(sizeof(double)); }
+
+    support::RecordFile file_;  // unit 29
+    long long n_ = 0;           // doubles of one record
 };
 
 }  // namespace zolk

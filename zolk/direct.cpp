@@ -12,7 +12,6 @@
 #include "support/entry_scan.h"
 #include "support/format.h"
 #include "support/reports.h"
-#include "support/result_file.h"
 #include "support/stop.h"
 #include "support/unfor_io.h"
 #include "zolk/direct.h"
@@ -375,8 +374,7 @@ void read_triangles(DaFile& da, const DaLayout& s, int m0, int cnt) {
                 const long long p = static_cast<long long>(t0 + bad) * s.ntria + static_cast<long long>(k) * ncoupl;
                 write_free(std::cout, {" trying to read record No ", rec + bad});
                 write_free(std::cout, {" IREC0, IREC1, INDX0", m0 + t0 + bad + 1, rec + bad, p});
-                support::remove_files({"FILE53"});
-                support::stop();
+                support::stop("", "a record of DAFILE.TMP cannot be read back");
             }
             for (int t = 0; t < n; ++t)
                 std::copy(STAGE + static_cast<long long>(t) * ncoupl, STAGE + static_cast<long long>(t) * ncoupl + take,

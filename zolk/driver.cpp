@@ -14,6 +14,7 @@
 #include "support/options.h"
 #include "support/reports.h"
 #include "support/result_file.h"
+#include "support/run_dir.h"
 #include "support/scf_files.h"
 #include "support/stop.h"
 #include "support/system_file.h"
@@ -69,7 +70,7 @@ void RDINP() {
     std::string key;
     if (const Next n = file.find_block("*ZOL"); n == Next::READ_ERROR) {
         file.close();
-        support::stop(" ERROR IN INPUT");
+        support::stop(" ERROR IN INPUT", "the options file INPUT.ZOL cannot be read");
     } else if (n == Next::END_OF_FILE) {
         std::cout << " NO KEYWORD <*ZOL>, USING THE DEFAULT VALUES\n";
         return;
@@ -88,7 +89,7 @@ void RDINP() {
         const Next n = file.next(6, key);
         if (n != Next::LINE) {
             file.close();
-            if (n == Next::READ_ERROR) support::stop(" ERROR IN INPUT");
+            if (n == Next::READ_ERROR) support::stop(" ERROR IN INPUT", "the options file INPUT.ZOL cannot be read");
             std::cout << " YOU SHOULD TERMINATE THE BLOCK ZOL BY <*END> \n";
             return;
         }
@@ -128,7 +129,7 @@ void RDINP() {
             RUN.FREEZE = true;
         } else {
             // the keyword lines are free-format lines: a blank before the 14 of the indent
-            support::option_list_stop("*ZOL", {" INFORM", " OUTFOR", " DIAGFO", " THRESH", " NOMONO", " NOBIEL",
+            support::option_list_stop(key, "INPUT.ZOL", "*ZOL", {" INFORM", " OUTFOR", " DIAGFO", " THRESH", " NOMONO", " NOBIEL",
                                                " DIRECT", " ALL   ", " THRE1 ", " THRE2 ", " THRE3 ", " OVOV  ",
                                                " DELETE", " FREEZE"});
         }
@@ -141,7 +142,7 @@ void line(const char* text) { std::cout << text << '\n'; }
 
 [[noreturn]] void missing_file(const char* name) {
     std::cout << " NO FILE <" << name << "> FOUND ... \n";
-    support::stop(" PLEASE SUPPLY FILE! ");
+    support::stop(" PLEASE SUPPLY FILE! ", std::string("no file ") + name + " in the run directory");
 }
 
 // The blank line after the atom count, printed before the atoms are read.
@@ -382,42 +383,25 @@ void echo_options() {
     if (what != nullptr) {
         std::cout << what << '\n';
         std::cout << " not yet operational, work harder \n";
-        support::stop();
+        support::stop("", std::string(RUN.DELETE ? "DELETE" : "FREEZE") + " in INPUT.ZOL is not available");
     }
 }
 
 void run_transformation();
 
-// The result files of this run under the options in force (as far as they have been
-// read to the end): ENUC and FOCK.MO, the .MO files under MONO, CORR.INPDAT and FILE53 under BIEL,
-// MOTWO_FORMATTED under OUTFOR.
-// Every file when the options have not been read to the end.
-bool options_read = false;
-
+// The result files of this run under the options in force: ENUC and FOCK.MO, the .MO
+// files under MONO, CORR.INPDAT and FILE53 under BIEL, MOTWO_FORMATTED under OUTFOR.
 std::vector<std::string> result_files() {
     std::vector<std::string> files = {"ENUC", "FOCK.MO"};
-    if (!options_read) files.insert(files.end(), {"MOTWO_FORMATTED", "CORR.INPDAT", "FILE53"});
-    if (RUN.MONO || !options_read) files.insert(files.end(), {"OVERLAP.MO", "KINETIC.MO", "HAMILTO.MO"});
-    if (options_read && RUN.BIEL) files.insert(files.end(), {"CORR.INPDAT", "FILE53"});
-    if (options_read && RUN.OUTFOR) files.push_back("MOTWO_FORMATTED");
+    if (RUN.MONO) files.insert(files.end(), {"OVERLAP.MO", "KINETIC.MO", "HAMILTO.MO"});
+    if (RUN.BIEL) files.insert(files.end(), {"CORR.INPDAT", "FILE53"});
+    if (RUN.OUTFOR) files.push_back("MOTWO_FORMATTED");
     return files;
 }
 
 }  // namespace
 
-// A run that does not complete (a stop, an I/O failure) leaves none of the files it was
-// to write: neither those it wrote nor those of an earlier run, which the perturbation
-// program would otherwise take for this run's.
-void MAIN() {
-    options_read = false;
-    try {
-        run_transformation();
-    } catch (...) {
-        support::remove_written_result_files();
-        for (const auto& f : result_files()) std::remove(f.c_str());
-        throw;
-    }
-}
+void MAIN() { run_transformation(); }
 
 namespace {
 
@@ -433,10 +417,8 @@ void run_transformation() {
     write_free(std::cout, {"       direct algorithm 10/2003 "});
     std::cout << '\n';
     RDINP();
-    options_read = true;
-    // Files of an earlier run would not belong to this run's orbitals.
-    support::remove_files(result_files());
     echo_options();
+    support::begin_work(result_files());
 
     read_system();
     read_orbitals();

@@ -1,4 +1,4 @@
-#include "support/frame.h"
+#include "support/run_dir.h"
 #include "zolk/zolk.h"
 
-int main() { return support::run_program(zolk::MAIN); }
+int main() { return support::run_route_program(support::Program::ZOLK, zolk::MAIN); }

@@ -35,6 +35,9 @@ struct CoupleEntry {
     double val;
 };
 static_assert(sizeof(CoupleEntry) == 16);
+// One record of "AO_SRT.TMP": the AO sort writes the file through it, the first
+// half-transformation reads it back into it.
+extern CoupleEntry COUPLE_REC[NBUFL];
 
 // The bucket-file machinery: the sort buffer, the file slots and their counters.
 // Slots run 1..19 (20 declared), levels 1..5; index 0 is unused.
@@ -47,7 +50,6 @@ struct SortData {
     int NINSEG[NSPLIT + 1][NLEVEL + 1];  // entries waiting in slot i's segment
     int NPERF[NLEVEL + 1];         // couples per file of each level; NPERF[0] = all couples
     support::RecordFile TMP[NSPLIT + 1];  // the open bucket file of each slot
-    std::string TMPNAME[NSPLIT + 1];      // and its name
 };
 
 extern SortData SORT;
@@ -92,18 +94,16 @@ class BucketReader {
 public:
     // Opens an existing bucket file (the unit is only named in diagnostics).
     BucketReader(const std::string& name, int unit, int nrec, int nlast);
-    ~BucketReader();
     // The next record: its entries in the read segment and their count; false after the last.
     bool next(const BucketEntry*& entries, int& count);
     // Closes and removes the file.
     void remove();
-    const std::string& name() const { return name_; }
-    int unit() const { return unit_; }
+    // Ends the run through the I/O layer naming the unit and the file.
+    [[noreturn]] void fail(const std::string& what) const { file_.fail(what); }
 
 private:
     support::RecordFile file_;
-    std::string name_;
-    int unit_, nrec_, nlast_, done_ = 0;
+    int nrec_, nlast_, done_ = 0;
 };
 
 // The level table of a sort of ntri couples: NPERF[L] couples a file at level L, down

@@ -33,11 +33,8 @@ void transform_couple(int I, int J, const std::string& name, int nrec, int nlast
     const BucketEntry* e;
     int cnt;
     while (in.next(e, cnt)) {
-        if (!accumulate(WT, CMOT, e, cnt, I, nbas)) [[unlikely]] {
-            errno = 0;
-            support::io_error("unit 92, file " + name + ": an entry has AO indices outside 1.." +
-                              std::to_string(nbas));
-        }
+        if (!accumulate(WT, CMOT, e, cnt, I, nbas)) [[unlikely]]
+            in.fail("an entry has AO indices outside 1.." + std::to_string(nbas));
     }
 
     half_product(WT, CMOT, I, nbas, nbas, VT);

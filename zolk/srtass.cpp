@@ -1,7 +1,5 @@
 // The multi-level couple sort: bucket files split level by level, as the walk over the
 // couples reaches them, until a file holds one couple; and the AO sort into "AO_SRT.TMP".
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 
 #include "support/format.h"
@@ -12,6 +10,8 @@ namespace zolk {
 
 using support::bytes_of;
 using support::write_free;
+
+CoupleEntry COUPLE_REC[NBUFL];
 
 int level_table(int ntri) {
     int* NPERF = SORT.NPERF;
@@ -105,29 +105,20 @@ void couple_walk(std::string_view fnam, const CoupleSpace& couples, int ndeep, c
 
 namespace {
 
-support::RecordFile AOSRT;           // "AO_SRT.TMP" while the AO sort writes it
-CoupleEntry COUPLE_BUF[NBUFL];       // one record of it
-
-[[noreturn]] void aosrt_failure(const std::string& what) {
-    std::string text = "unit 93, file " + AOSRT.path() + ": " + what;
-    if (errno != 0) text += std::string(": ") + std::strerror(errno);
-    support::io_error(text);
-}
+support::RecordFile AOSRT;  // "AO_SRT.TMP" while the AO sort writes it
 
 // Final level of the AO sort: the couple header, then the couple's values as they lie
 // in its bucket file, without the couple's own labels.
 void copy_couple(int p, int q, const std::string& name, int nrec, int nlast) {
     const std::int32_t head[5] = {p, q, nrec, NBUFL, nlast};
-    errno = 0;
-    if (!AOSRT.write({bytes_of(head, 5)})) aosrt_failure("a couple header cannot be written");
+    AOSRT.put({bytes_of(head, 5)}, "a couple header cannot be written");
     if (nrec + nlast == 0) return;
     BucketReader in(name, 92, nrec, nlast);
     const BucketEntry* e;
     int cnt;
     while (in.next(e, cnt)) {
-        for (int m = 0; m < cnt; ++m) COUPLE_BUF[m] = {e[m].lab[0], e[m].lab[1], e[m].val};
-        errno = 0;
-        if (!AOSRT.write({bytes_of(COUPLE_BUF, cnt)})) aosrt_failure("a record cannot be written");
+        for (int m = 0; m < cnt; ++m) COUPLE_REC[m] = {e[m].lab[0], e[m].lab[1], e[m].val};
+        AOSRT.put({bytes_of(COUPLE_REC, cnt)});
     }
     in.remove();
 }
@@ -135,20 +126,13 @@ void copy_couple(int p, int q, const std::string& name, int nrec, int nlast) {
 }  // namespace
 
 void SRTASS(std::string_view FNAM, std::string_view FOUT, int N) {
-    const std::string out = std::string(FOUT) + ".TMP";
-    errno = 0;
-    if (!AOSRT.open_write(out)) {
-        errno = errno ? errno : EIO;
-        std::string text = "unit 93, file " + out + ": cannot be created: " + std::strerror(errno);
-        support::io_error(text);
-    }
+    AOSRT.create(std::string(FOUT) + ".TMP", 93);
     const int NTRI = N * (N + 1) / 2;
     write_free(std::cout, {});
     std::cout << " sorting of integrals: \n";
     write_free(std::cout, {" we have ", NTRI, " different indices "});
     if (NTRI > 0) couple_walk(FNAM, CoupleSpace::all(N), sort_levels(NTRI), copy_couple);
-    errno = 0;
-    if (!AOSRT.close()) aosrt_failure("the file cannot be completed");
+    AOSRT.finish();
 }
 
 }  // namespace zolk

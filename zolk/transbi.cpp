@@ -27,7 +27,6 @@ namespace {
 // MO coefficients in YT[i*200 + j].
 alignas(64) double WT[NBASM * NBASM];
 alignas(64) double YT[NBASM * NBASM];
-CoupleEntry COUPLE_IN[NBUFL];  // one record of "AO_SRT.TMP"
 
 // One line per file of a couple map: its first and last couple and its couple count.
 void couple_map(const CoupleSpace& couples, int npf, long long& walked, long long& summed) {
@@ -57,12 +56,6 @@ void couple_map(const CoupleSpace& couples, int npf, long long& walked, long lon
     if (file != 0) line();
 }
 
-[[noreturn]] void aosrt_failure(const support::RecordFile& f, const std::string& what) {
-    std::string text = "unit 93, file " + f.path() + ": " + what;
-    if (errno != 0) text += std::string(": ") + std::strerror(errno);
-    support::io_error(text);
-}
-
 }  // namespace
 
 void TRABIJ(support::RecordFile& unit93, int NREC, int NLAST, int IGAMM, int IDELT, const CoupleFiles& files) {
@@ -74,15 +67,12 @@ void TRABIJ(support::RecordFile& unit93, int NREC, int NLAST, int IGAMM, int IDE
 
     for (int rec = 0; rec <= NREC; ++rec) {
         const int cnt = rec < NREC ? NBUFL : NLAST;
-        errno = 0;
-        if (cnt < 0 || cnt > NBUFL || !unit93.read({bytes_of(COUPLE_IN, cnt)}))
-            aosrt_failure(unit93, "a record of couple " + std::to_string(IGAMM) + "," + std::to_string(IDELT) +
-                                      " is short or damaged");
-        if (!accumulate(WT, CMOT, COUPLE_IN, cnt, NI, nbas)) [[unlikely]] {
-            errno = 0;
-            aosrt_failure(unit93, "an entry of couple " + std::to_string(IGAMM) + "," + std::to_string(IDELT) +
-                                      " has indices outside 1.." + std::to_string(nbas));
-        }
+        auto couple = [&] { return std::to_string(IGAMM) + "," + std::to_string(IDELT); };
+        auto damaged = [&] { return "a record of couple " + couple() + " is short or damaged"; };
+        if (cnt < 0 || cnt > NBUFL) unit93.fail(damaged());
+        unit93.get({bytes_of(COUPLE_REC, cnt)}, damaged);
+        if (!accumulate(WT, CMOT, COUPLE_REC, cnt, NI, nbas)) [[unlikely]]
+            unit93.fail("an entry of couple " + couple() + " has indices outside 1.." + std::to_string(nbas));
     }
 
     half_product(WT, CMOT, NI, nbas, nbas, YT);
@@ -105,10 +95,10 @@ void first_half(support::RecordFile& unit93, int NPF2) {
     for (int IGAMM = 1; IGAMM <= NBAS; ++IGAMM) {
         for (int IDELT = IGAMM; IDELT <= NBAS; ++IDELT) {
             std::int32_t head[5];
-            errno = 0;
-            if (!unit93.read({bytes_of(head, 5)}))
-                aosrt_failure(unit93, "the header of couple " + std::to_string(IGAMM) + "," +
-                                          std::to_string(IDELT) + " cannot be read");
+            unit93.get({bytes_of(head, 5)}, [&] {
+                return "the header of couple " + std::to_string(IGAMM) + "," + std::to_string(IDELT) +
+                       " cannot be read";
+            });
             const int IGG = head[0], IDD = head[1], NREC = head[2], NBDUM = head[3], NLAST = head[4];
             if (IGG != IGAMM) {
                 write_free(std::cout, {" IGG, IGAMM: ", IGG, IGAMM});
@@ -252,11 +242,7 @@ void first_reading(int NBAS, int NPF1, int NFIL1, const CoupleSpace& mo) {
 void first_half_transformation(int NPF2, int NFIL2) {
     OPENTMP("SRTIJ_", 1, NFIL2);
     support::RecordFile unit93;
-    errno = 0;
-    if (!unit93.open_read("AO_SRT.TMP")) {
-        const std::string why = errno ? std::strerror(errno) : "cannot be opened";
-        support::io_error("unit 93, file AO_SRT.TMP: cannot be opened: " + why);
-    }
+    unit93.open("AO_SRT.TMP", 93);
 
     transpose_cmo();
     first_half(unit93, NPF2);
@@ -283,8 +269,6 @@ void TRANSBI() {
     const int NPF1 = decomposition(ao, " First decomposition: we store ", " couples (gamma,delta) on one file",
                                    " NTRIA = ", NFIL1);
     ao_sort_depth(ao.count);
-    // No earlier MO integral file may survive a run that ends before this one is complete.
-    ::unlink("FILE53");
     first_reading(NBAS, NPF1, NFIL1, mo);
     support::CPUMSGF("TWOR");
 

@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -41,6 +44,31 @@ public:
 private:
     fs::path path_, old_;
 };
+
+// A directory made once per key for the whole test program, by make run with the
+// directory as the working directory, and removed when the program ends: a route run
+// once and copied into each case.
+inline const fs::path& cached_dir(const std::string& key, const std::function<void()>& make) {
+    struct Made {
+        fs::path path;
+        ~Made() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    };
+    static std::map<std::string, std::unique_ptr<Made>> made;
+    std::unique_ptr<Made>& m = made[key];
+    if (!m) {
+        m = std::make_unique<Made>();
+        std::string templ = (fs::temp_directory_path() / "cached-XXXXXX").string();
+        m->path = mkdtemp(templ.data());
+        const fs::path back = fs::current_path();
+        fs::current_path(m->path);
+        make();
+        fs::current_path(back);
+    }
+    return m->path;
+}
 
 // Standard output collected while it lives.
 class CoutCapture {

@@ -117,10 +117,6 @@ std::vector<Damage> damages() {
          "atom 1 has the nuclear charge 93"},
         {"system file cut short", "pirnel_mol", "SYSTEM.TESSO", head(w.at("SYSTEM.TESSO"), 40),
          "SYSTEM.TESSO, line 41: end of file"},
-        // a changed geometry and an options file the integral program cannot read: the
-        // integrals of the earlier geometry must not survive
-        {"bad THRESH after a changed geometry", "pirnel_mol", "SYSTEM.TESSO",
-         system_with(oxygen, "  8     6 0.0 0.0 -0.5"), "INPUT.PIR, line 3", "*PIR\nTHRESH\nabc\n*END\n"},
     };
 }
 

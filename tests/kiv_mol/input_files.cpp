@@ -7,76 +7,27 @@ namespace {
 
 using kiv_mol::KIV;
 
-std::string guess(int nbas, int nocc) {
-    // The generator's layout: "E", then the two lists, 20 numbers of 2 columns a line.
-    std::string s = "E\n";
-    for (int list = 0; list < 2; ++list) {
-        int n = list == 0 ? std::max(nbas, nocc) : nbas;
-        for (int i = 0; i < n; ++i) {
-            s += (list == 1 || i < nocc) ? " 2" : " 0";
-            if (i % 20 == 19 || i == n - 1) s += "\n";
-        }
-    }
-    return s;
-}
-
-TEST(Guess, OccupiedCountIsTheNumberOfAgreeingPositions) {
-    struct Case {
-        int nbas_written, nocc, nbas_read, expect;  // expect -1: refused
-    };
-    const Case cases[] = {
-        {7, 5, 7, 5},      // one line per list
-        {45, 9, 45, 9},    // 20 + 20 + 5 lines per list
-        {40, 12, 40, 12},  // lists that fill their last line
-        {7, 7, 7, -1},     // every orbital occupied: no virtual orbital
-        {7, 9, 7, -1},     // more occupied orbitals than functions
-        {20, 25, 20, -1},  // the same, the first list one line longer
-        {8, 5, 7, -1},     // written for cartesian d functions
-        {6, 3, 7, -1},     // written for fewer functions
-        {40, 5, 20, -1},   // twice the functions: lines left over
-    };
-    for (const Case& c : cases) {
-        std::istringstream text(guess(c.nbas_written, c.nocc));
-        support::TextReader in(text, "GUESS");
-        if (c.expect >= 0) {
-            EXPECT_EQ(kiv_mol::read_guess(in, c.nbas_read), c.expect) << text.str();
-        } else {
-            EXPECT_THROW(kiv_mol::read_guess(in, c.nbas_read), kiv_mol::Failure) << text.str();
-        }
-    }
-}
-
-// Only the generator's occupations: 2 then 0 in the first list, 2 throughout the second.
-TEST(Guess, OtherOccupationsAreRefused) {
+// The shared reader refuses damaged files; the SCF also needs an occupied and a virtual orbital.
+TEST(Guess, RefusedAsTheProgramsFailure) {
     struct Case {
         const char* text;
         const char* message;
     } cases[] = {
-        {"E\n-2 -2 0\n 2 2 2\n", "position 1 of the first list holds -2"},
-        {"E\n 1 0 0\n 2 2 2\n", "position 1 of the first list holds 1"},
-        {"E\n 2 0 2\n 2 2 2\n", "position 3 of the first list holds 2"},
-        {"E\n 2 0 0\n 2 2 0\n", "position 3 of the second list holds 0"},
-        {"E\n 0 0 0\n 0 0 0\n", "position 1 of the second list holds 0"},
-        {"E\n 0 0 0\n 2 2 2\n", "no doubly occupied orbital"},
-        {"E\n 2 2 2\n 2 2 2\n", "all 3 orbitals doubly occupied"},
+        {"E\n 2 2 0\n 2 2 2\n", nullptr},
+        {"E\n 0 0 0\n 2 2 2\n", "GUESS: no doubly occupied orbital"},
+        {"E\n 2 2 2\n 2 2 2\n", "GUESS: all 3 orbitals doubly occupied"},
+        {"E\n 2 x 0\n 2 2 2\n", "GUESS, line 2: \"x\" is not an integer"},
     };
     for (const Case& c : cases) {
         std::istringstream s(c.text);
         support::TextReader in(s, "GUESS");
         try {
-            kiv_mol::read_guess(in, 3);
-            ADD_FAILURE() << "taken: " << c.text;
+            EXPECT_EQ(kiv_mol::read_guess(in, 3), 2);
+            EXPECT_EQ(c.message, nullptr) << "taken: " << c.text;
         } catch (const kiv_mol::Failure& f) {
+            ASSERT_NE(c.message, nullptr) << f.what();
             EXPECT_NE(std::string(f.what()).find(c.message), std::string::npos) << f.what();
         }
-    }
-}
-
-TEST(Guess, ShortOrMalformedFilesAreRefused) {
-    for (const char* text : {"", "E\n 2 2 0\n", "E\n 2 2 0\n 2 2\n", "E\n 2 x 0\n 2 2 2\n"}) {
-        std::istringstream s(text);
-        support::TextReader in(s, "GUESS");
-        EXPECT_THROW(kiv_mol::read_guess(in, 3), kiv_mol::Failure) << text;
     }
 }
 

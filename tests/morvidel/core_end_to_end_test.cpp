@@ -359,7 +359,7 @@ TEST(CoreEndToEnd, RoutesAndOptionInteractions) {
     EXPECT_EQ(slater.files["SYSTEM.TESSO"], slater_exp.files["SYSTEM.TESSO"]);
 }
 
-// Runs that end early: the stop text on standard error with status 0, an I/O failure
+// Runs that end early: the stop text on standard error with status 1, an I/O failure
 // with status 2; none leaves a file of the run (a system file, its copy, GUESS or a
 // script written before the stop is taken back).
 TEST(CoreEndToEnd, EarlyEnds) {
@@ -375,24 +375,24 @@ TEST(CoreEndToEnd, EarlyEnds) {
          " I/O ERROR: standard input, line 4", {}},
         {"input ends early", TESSO, "2\n2 1 0 0 0\n0 1\n1.0 1.0\n", 2,
          " I/O ERROR: standard input, line 5", {}},
-        {"too many atoms", TESSO, "67\n", 0, " TOO MANY ATOMS: 67, THE MAXIMUM IS 66 (NATMX)\n", {}},
-        {"open shell", "*INP\nTESSO \nCHARGE\n1\n*END\n", molecule("water_sto3g"), 0,
+        {"too many atoms", TESSO, "67\n", 1, " TOO MANY ATOMS: 67, THE MAXIMUM IS 66 (NATMX)\n", {}},
+        {"open shell", "*INP\nTESSO \nCHARGE\n1\n*END\n", molecule("water_sto3g"), 1,
          " NO OPEN SHELLS ALLOWED FOR THE MOMENT ?\n", {}},
-        {"more pairs than functions", TESSO, "1\n4 1 0 0 0\n0 1\n1.0 1.0\n", 0,
+        {"more pairs than functions", TESSO, "1\n4 1 0 0 0\n0 1\n1.0 1.0\n", 1,
          " GUESS: 2 DOUBLY OCCUPIED ORBITALS BUT ONLY 1 BASIS FUNCTIONS\n", {}},
-        {"unknown keyword", "*INP\nTESSO\nGAMES\n*END\n", molecule("water_sto3g"), 0,
-         " CHOOSE CORRECT OPTION \n", {}},
+        {"unknown keyword", "*INP\nTESSO\nGAMES\n*END\n", molecule("water_sto3g"), 1,
+         " CHOOSE CORRECT OPTION \n MORVIDEL STOPPED: UNKNOWN KEYWORD <GAMES > IN INPUT.MRV\n", {}},
         {"bad CHARGE value", "*INP\nCHARGE\none\n*END\n", molecule("water_sto3g"), 2,
          " I/O ERROR: INPUT.MRV, line 3", {}},
         {"more pairs than functions, water cc-pVDZ", "*INP\nTESSO \nCHARGE\n-40\n*END\n",
-         molecule("water_ccpvdz"), 0,
+         molecule("water_ccpvdz"), 1,
          " GUESS: 25 DOUBLY OCCUPIED ORBITALS BUT ONLY 24 BASIS FUNCTIONS\n", {}},
         {"exponent too small for its column", TESSO,
-         replace_first(molecule("water_ccpvdz"), "\n0.3023 ", "\n1.0D-300 "), 0,
+         replace_first(molecule("water_ccpvdz"), "\n0.3023 ", "\n1.0D-300 "), 1,
          " SYSTEM.TESSO: AN EXPONENT OF SHELL 3 ON ATOM 1 IS TOO SMALL FOR ITS COLUMNS (BELOW "
          "1.0D-12)\n", {}},
         {"atom without shells under EXPAND", "*INP\nTESSO \nEXPAND\n*END\n",
-         "2\n2 1 0 0 0\n0 1\n1.0 1.0\n0 0 0 0 1\n", 0, " no atoms without basis functions \n", {}},
+         "2\n2 1 0 0 0\n0 1\n1.0 1.0\n0 0 0 0 1\n", 1, " no atoms without basis functions \n", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

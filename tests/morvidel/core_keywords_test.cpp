@@ -93,9 +93,9 @@ TEST(CoreRdkeyw, UnknownKeywordListsTheTable) {
         const char* file;
         std::string before;  // echoed ahead of the list
     } cases[] = {
-        {"*INP\ntesso \n*END\n", ""},
-        {"*INP\nTESSO \n\n*END\n", "  READ OPTION TESSO \n"},
-        {"*INP\nXXXXXX\n*END\n", ""},
+        {"*INP\ntesso \n*END\n", " UNKNOWN KEYWORD <tesso > IN INPUT.MRV\n"},
+        {"*INP\nTESSO \n\n*END\n", "  READ OPTION TESSO \n UNKNOWN KEYWORD <      > IN INPUT.MRV\n"},
+        {"*INP\nXXXXXX\n*END\n", " UNKNOWN KEYWORD <XXXXXX> IN INPUT.MRV\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -207,7 +207,7 @@ struct StopCase {
     const char* name;
     std::string input_mrv;
     std::string stdin_text;
-    int status;
+    int status;                       // 1 for a stop, 2 for an I/O failure
     std::string err;                  // standard error, exactly (I/O failures: a part)
     std::set<std::string> files;      // left in the run directory
     std::vector<std::string> out;     // lines the listing must hold
@@ -217,57 +217,57 @@ const std::string SLATER = "*INP\nSLATER\n4\n*END\n";
 
 std::vector<StopCase> stop_cases() {
     return {
-        {"ShellWithLNotBelowN", SLATER, "1\n1 1 0 0 0\n1 1 1.5\n", 0, "ERROR in input \n", {},
+        {"ShellWithLNotBelowN", SLATER, "1\n1 1 0 0 0\n1 1 1.5\n", 1, "ERROR in input \n", {},
          {" you asked for a 1P - SHELL WITH EXPONENT       1.500000000000",
           "  that means L >= N, which is impossible ", "  check your basis set "}},
-        {"SlaterShellLimit", SLATER, slater_atoms(1, 401), 0,
+        {"SlaterShellLimit", SLATER, slater_atoms(1, 401), 1,
          " TOO MANY SHELLS, INCREASE NSHLMX \n", {}, {}},
-        {"SlaterOpenShell", "*INP\nCHARGE\n1\nSLATER\n4\n*END\n", slater_atoms(1, 1), 0,
+        {"SlaterOpenShell", "*INP\nCHARGE\n1\nSLATER\n4\n*END\n", slater_atoms(1, 1), 1,
          " NO OPEN SHELLS ALLOWED FOR THE MOMENT ?\n", {},
          {"  TOTAL NUMBER OF ELECTRONS IN THE MOLECULE:           1"}},
-        {"SlaterTooManyAtoms", SLATER, slater_atoms(67, 1), 0,
+        {"SlaterTooManyAtoms", SLATER, slater_atoms(67, 1), 1,
          " TOO MANY ATOMS: 67, THE MAXIMUM IS 66 (NATMX)\n", {}, {}},
-        {"SlaterNegativeAtomCount", SLATER, "-1\n", 0,
+        {"SlaterNegativeAtomCount", SLATER, "-1\n", 1,
          " NUMBER OF ATOMS -1 IS NEGATIVE\n", {}, {}},
-        {"SlaterChargeAboveUranium", SLATER, "2\n1 0 0 0 0\n93 0 0 0 1\n", 0,
+        {"SlaterChargeAboveUranium", SLATER, "2\n1 0 0 0 0\n93 0 0 0 1\n", 1,
          " ATOM 2: NUCLEAR CHARGE 93 IS OUTSIDE THE RANGE 0 TO 92\n", {}, {}},
-        {"SlaterNegativeCharge", SLATER, "1\n-1 0 0 0 0\n", 0,
+        {"SlaterNegativeCharge", SLATER, "1\n-1 0 0 0 0\n", 1,
          " ATOM 1: NUCLEAR CHARGE -1 IS OUTSIDE THE RANGE 0 TO 92\n", {}, {}},
-        {"SlaterNegativeShellCount", SLATER, "1\n2 -1 0 0 0\n", 0,
+        {"SlaterNegativeShellCount", SLATER, "1\n2 -1 0 0 0\n", 1,
          " ATOM 1: NUMBER OF SHELLS -1 IS NEGATIVE\n", {}, {}},
-        {"SlaterLAboveG", SLATER, "1\n2 2 0 0 0\n0 1 1.0\n5 6 1.0\n", 0,
+        {"SlaterLAboveG", SLATER, "1\n2 2 0 0 0\n0 1 1.0\n5 6 1.0\n", 1,
          " ATOM 1, SHELL 2: L = 5 IS OUTSIDE THE RANGE 0 TO 4 (S TO G SHELLS)\n", {}, {}},
-        {"SlaterHShellWithLNotBelowN", SLATER, "1\n2 1 0 0 0\n5 3 0.5\n", 0, "ERROR in input \n",
+        {"SlaterHShellWithLNotBelowN", SLATER, "1\n2 1 0 0 0\n5 3 0.5\n", 1, "ERROR in input \n",
          {}, {" you asked for a 3H - SHELL WITH EXPONENT       0.500000000000"}},
-        {"SlaterLWithoutLetter", SLATER, "1\n2 1 0 0 0\n10 3 1.0\n", 0,
+        {"SlaterLWithoutLetter", SLATER, "1\n2 1 0 0 0\n10 3 1.0\n", 1,
          " ATOM 1, SHELL 1: L = 10 IS OUTSIDE THE RANGE 0 TO 4 (S TO G SHELLS)\n", {}, {}},
-        {"SlaterNegativeL", SLATER, "1\n2 1 0 0 0\n-1 1 1.0\n", 0,
+        {"SlaterNegativeL", SLATER, "1\n2 1 0 0 0\n-1 1 1.0\n", 1,
          " ATOM 1, SHELL 1: L = -1 IS OUTSIDE THE RANGE 0 TO 4 (S TO G SHELLS)\n", {}, {}},
         {"SlaterNegativeElectronCount", "*INP\nCHARGE\n4\nSLATER\n4\n*END\n",
-         slater_atoms(1, 1), 0,
+         slater_atoms(1, 1), 1,
          " NUMBER OF ELECTRONS -2 IS NEGATIVE: THE CHARGE 4 EXCEEDS THE SUM OF THE NUCLEAR "
          "CHARGES 2\n",
          {}, {}},
         {"SlaterLowestCharge", "*INP\nCHARGE\n-2147483648\nSLATER\n4\n*END\n",
-         slater_atoms(1, 1), 0,
+         slater_atoms(1, 1), 1,
          " NUMBER OF ELECTRONS 2147483650 IS BEYOND 2147483647: THE CHARGE -2147483648 IS TOO "
          "NEGATIVE\n",
          {}, {"  TOTAL NUMBER OF ELECTRONS IN THE MOLECULE:  2147483650"}},
         {"SlaterMalformedExponent", SLATER, "1\n2 1 0 0 0\n0 1 zeta\n", 2, "standard input",
          {}, {}},
-        {"MolproShellOfHundredPrimitives", "*INP\nMOLPRO\n*END\n", helium_contracted(100), 0,
+        {"MolproShellOfHundredPrimitives", "*INP\nMOLPRO\n*END\n", helium_contracted(100), 1,
          " MOLPRO INPUT: SHELL 1 OF ATOM 1 HAS 100 PRIMITIVES; A MOLPRO SHELL TAKES AT MOST "
          "99\n",
          {}, {"    MOLPRO INPUT GENERATOR "}},
-        {"MolproHundredCentres", "*INP\nEXPAND\nMOLPRO\n*END\n", helium_shells(100), 0,
+        {"MolproHundredCentres", "*INP\nEXPAND\nMOLPRO\n*END\n", helium_shells(100), 1,
          " MOLPRO INPUT: 100 CENTRES; ATOM NUMBERS ABOVE 99 DO NOT FIT ITS FIELDS\n",
          {}, {}},
         {"MolproDftHundredTwentyOccupied", "*INP\nTESSO \nEXTDFT\n*END\n",
-         mercury_trimer(), 0, " MOLPRO INPUT: 120 DOUBLY OCCUPIED ORBITALS; THE DFT INPUT TAKES AT MOST 99\n",
+         mercury_trimer(), 1, " MOLPRO INPUT: 120 DOUBLY OCCUPIED ORBITALS; THE DFT INPUT TAKES AT MOST 99\n",
          {}, {}},
-        {"GamessHundredthGhost", "*INP\nEXPAND\nGAMESS\n*END\n", helium_shells(101), 0,
+        {"GamessHundredthGhost", "*INP\nEXPAND\nGAMESS\n*END\n", helium_shells(101), 1,
          " 2 LETTERS AND 3 DIGITS FOR THE NUMBER\n", {}, {}},
-        {"DaltonHundredthGhost", "*INP\nEXPAND\nDALTON\n*END\n", helium_shells(101), 0,
+        {"DaltonHundredthGhost", "*INP\nEXPAND\nDALTON\n*END\n", helium_shells(101), 1,
          " 2 LETTERS AND 3 DIGITS FOR THE NUMBER\n", {}, {}},
     };
 }
@@ -280,7 +280,7 @@ TEST_P(Stops, EndTheRunAsPlanned) {
     const StopCase& c = GetParam();
     const RunResult r = run_generator(c.input_mrv, c.stdin_text);
     EXPECT_EQ(r.status, c.status);
-    if (c.status == 0) EXPECT_EQ(r.err, c.err);
+    if (c.status == 1) EXPECT_EQ(r.err, c.err);
     else EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     EXPECT_EQ(r.files, c.files);
     for (const auto& l : c.out)

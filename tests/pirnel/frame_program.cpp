@@ -59,9 +59,11 @@ struct StopCase {
 
 TEST(Program, StopsReachStandardError) {
     const StopCase cases[] = {
-        {"unknown keyword", SMALL_SYSTEM, "*PIR\nMONO\n*END\n", 0, " CHOOSE CORRECT OPTION \n"},
-        {"no system file", nullptr, "*PIR\n*END\n", 0, ""},
-        {"too many functions", nullptr, "*PIR\n*END\n", 0, "INCREASE NBASM\n"},
+        {"unknown keyword", SMALL_SYSTEM, "*PIR\nMONO\n*END\n", 1,
+         " CHOOSE CORRECT OPTION \n PIRNEL STOPPED: UNKNOWN KEYWORD <MONO  > IN INPUT.PIR\n"},
+        {"no system file", nullptr, "*PIR\n*END\n", 1,
+         " PIRNEL STOPPED: no file SYSTEM.TESSO in the run directory: run morvidel with the keyword TESSO first\n"},
+        {"too many functions", nullptr, "*PIR\n*END\n", 1, "INCREASE NBASM\n"},
         {"short system file", "1\n8 1 0 0 0\n0 2\n1.0 1.0\n", "*PIR\n*END\n", 2, nullptr},
     };
     for (const auto& c : cases) {

@@ -27,14 +27,19 @@ struct RunCase {
 
 }  // namespace
 
-// A stop ends the run with status 0 and its text as one line; an I/O failure with
-// status 2; a listing that could not be written is an I/O failure even when the run
-// itself went well.
+// An orderly end gives status 0, made through a stop or not; any other stop status 1,
+// its text as one line and the program's name with the reason where the text does not
+// give it; an I/O failure status 2; a listing that could not be written is an I/O
+// failure even when the run itself went well.
 TEST(ProgramFrame, StatusAndStandardErrorOfEachEnding) {
     const RunCase cases[] = {
         {"orderly end", [] { std::cout << " done\n"; }, false, 0, ""},
-        {"stop with text", [] { stop(" CHOOSE CORRECT OPTION "); }, false, 0, " CHOOSE CORRECT OPTION \n"},
-        {"stop without text", [] { stop(); }, false, 0, ""},
+        {"orderly end through a stop", [] { finish(); }, false, 0, ""},
+        {"stop with text", [] { stop(" TOO MANY ORBITALS FROZEN "); }, false, 1, " TOO MANY ORBITALS FROZEN \n"},
+        {"stop with text and reason", [] { stop(" PLEASE SUPPLY FILE! ", "no file FOCK"); }, false, 1,
+         " PLEASE SUPPLY FILE! \n ZOLK STOPPED: no file FOCK\n"},
+        {"stop without text", [] { stop("", "no file FOCK"); }, false, 1, " ZOLK STOPPED: no file FOCK\n"},
+        {"stop without text or reason", [] { stop(); }, false, 1, " ZOLK STOPPED: the reason is given in the listing\n"},
         {"I/O failure", [] { io_error("INPUT.PIR, line 3: bad"); }, false, 2, " I/O ERROR: INPUT.PIR, line 3: bad\n"},
         {"listing lost", [] { std::cout << " done\n"; }, true, 2, "standard output could not be written"},
         {"listing lost, then a stop", [] { std::cout << " x\n"; stop("INCREASE NBASM"); }, true, 2,
@@ -46,14 +51,14 @@ TEST(ProgramFrame, StatusAndStandardErrorOfEachEnding) {
         FullDisk full;
         auto* out = std::cout.rdbuf(c.listing_lost ? static_cast<std::streambuf*>(&full) : listing.rdbuf());
         auto* err = std::cerr.rdbuf(errors.rdbuf());
-        const int status = run_program(c.body);
+        const int status = run_program(c.body, "ZOLK");
         std::cout.rdbuf(out);
         std::cerr.rdbuf(err);
         std::cout.clear();
         EXPECT_EQ(status, c.status);
-        if (*c.error)
+        if (c.status == 2)
             EXPECT_NE(errors.str().find(c.error), std::string::npos) << errors.str();
         else
-            EXPECT_EQ(errors.str(), "");
+            EXPECT_EQ(errors.str(), c.error);
     }
 }

@@ -266,6 +266,54 @@ TEST(ScfFiles, VectorAndFockWrittenAndReadBack) {
     }
 }
 
+std::string guess_text(int nbas, int nocc) {
+    std::ostringstream out;
+    write_guess(out, nbas, nocc);
+    return out.str();
+}
+
+// The writer's layout: "E", then the two lists, 20 numbers of 2 columns to a line; read
+// back, the positions where the lists agree are the occupied orbitals.
+TEST(GuessFile, WrittenAndReadBack) {
+    EXPECT_EQ(guess_text(7, 5), "E\n 2 2 2 2 2 0 0\n 2 2 2 2 2 2 2\n");
+    const std::string twenty = " 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2\n";
+    EXPECT_EQ(guess_text(45, 45), "E\n" + twenty + twenty + " 2 2 2 2 2\n" + twenty + twenty + " 2 2 2 2 2\n");
+    for (auto [nbas, nocc] : {std::pair{7, 5}, {45, 9}, {40, 12}, {3, 3}, {3, 0}}) {
+        std::istringstream in(guess_text(nbas, nocc));
+        TextReader r(in, "GUESS");
+        EXPECT_EQ(read_guess(r, nbas), nocc) << nbas << " " << nocc;
+    }
+}
+
+// A file for another basis, other occupations than the writer's, a short or malformed file.
+TEST(GuessFile, RefusedWithTheReason) {
+    struct Case {
+        std::string text;
+        int nbas;
+        const char* message;
+    } cases[] = {
+        {"E\n 2 2 2 2 2 2 2 2 2\n 2 2 2 2 2 2 2\n", 7, "line 2: first occupation list is longer than NBAS = 7"},
+        {guess_text(8, 5), 7, "line 2: first occupation list is longer than NBAS = 7"},
+        {guess_text(20, 20).insert(2 + 40 + 1, " 2 2 2 2 2\n"), 20, "line 4: second occupation list is longer than NBAS = 20"},
+        {guess_text(6, 3), 7, "line 3: first occupation list is longer"},
+        {guess_text(40, 5), 20, "line 4: more occupation numbers than two lists of NBAS = 20"},
+        {"E\n-2 -2 0\n 2 2 2\n", 3, "GUESS: position 1 of the first list holds -2"},
+        {"E\n 1 0 0\n 2 2 2\n", 3, "position 1 of the first list holds 1"},
+        {"E\n 2 0 2\n 2 2 2\n", 3, "position 3 of the first list holds 2"},
+        {"E\n 2 0 0\n 2 2 0\n", 3, "position 3 of the second list holds 0"},
+        {"", 3, "GUESS: empty file"},
+        {"E\n 2 2 0\n", 3, "line 3: end of file"},
+        {"E\n 2 2 0\n 2 2\n", 3, "line 4: end of file"},
+        {"E\n 2 x 0\n 2 2 2\n", 3, "line 2: \"x\" is not an integer"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        TextReader r(in, "GUESS");
+        const std::string err = io_error_of([&] { read_guess(r, c.nbas); });
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.text << err;
+    }
+}
+
 TEST(MatrixFile, LinesAndTheCheckedReader) {
     std::ostringstream out;
     write_matline(out, 2, 1, -0.5);

@@ -32,8 +32,8 @@ class Program : public VastorTest {};
 
 TEST_F(Program, MissingSystemFile) {
     const ProgramRun r = run_program("vastor");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, " VASTOR STOPPED: no file SYSTEM.TESSO in the run directory\n");
     const std::string head = mask_listing(r.out);
     EXPECT_NE(head.find("\n  V A S T O R -  single molecule\n  correlation by MP2 and Epstein-Nesbet perturbation\n"
                         "  MP3 as well possible \n\n"),
@@ -54,7 +54,7 @@ TEST_F(Program, FunctionLimitAndSlaterShells) {
     ProgramRun r = run_program("vastor");
     EXPECT_EQ(after_stamp(r.out), "\n\n" + with("201") + " NBAS, MAXIMUM:          201         200\n");
     EXPECT_EQ(r.err, "INCREASE NBASM IN param AND RECOMPILE\n");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
 
     // 200 functions go on (to the missing orbitals); so do Slater shell lines.
     for (bool slater : {false, true}) {
@@ -64,7 +64,7 @@ TEST_F(Program, FunctionLimitAndSlaterShells) {
                                           "  NO FILE <INPUT.VAS>, USING THE DEFAULT VALUES\n\n"
                                           "  READING VECTOR FROM UNIT          31\n"
                                           "  NO FILE <VECTOR> FOUND ... \n");
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, " VASTOR STOPPED: no file VECTOR in the run directory: run the SCF (kiv_mol) and zolk first\n");
     }
 }
 
@@ -147,7 +147,8 @@ TEST_F(Program, MissingFockFile) {
     write_model_run(7, 5);
     fs::remove("FOCK");
     const ProgramRun r = run_program("vastor");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, " VASTOR STOPPED: no file FOCK in the run directory: run the SCF (kiv_mol) and zolk first\n");
     const std::string m = mask_listing(r.out);
     const std::string tail = "  NO FILE <FOCK> FOUND ... \n";
     ASSERT_GT(m.size(), tail.size());

@@ -16,13 +16,13 @@ std::vector<std::vector<Mp3Entry>> records_of(const char* name, int* marker_coun
     std::vector<std::vector<Mp3Entry>> recs;
     support::RecordFile f;
     EXPECT_TRUE(f.open_read(name)) << name;
-    while (vastor::read_mp3_record(f, buf)) {
-        const bool end = buf[vastor::NWBUF - 1].VAL == vastor::MP3END;
+    while (f.read({support::bytes_of(buf, vastor::NWBUF)})) {
+        const bool end = buf[vastor::NWBUF - 1].VAL == support::END_MARK;
         const int n = end ? buf[vastor::NWBUF - 1].IDX[0] : vastor::NWBUF;
         recs.emplace_back(buf, buf + n);
         if (end) {
             *marker_count = n;
-            EXPECT_FALSE(vastor::read_mp3_record(f, buf)) << name << ": a record after the end record";
+            EXPECT_FALSE(f.read({support::bytes_of(buf, vastor::NWBUF)})) << name << ": a record after the end record";
             break;
         }
     }

@@ -6,7 +6,7 @@ namespace vastortest {
 namespace {
 
 // The exit status of a run that stops.
-constexpr int STOPPED = 0;
+constexpr int STOPPED = 1;
 
 TEST(MixedRuns, EnergyCheckNamesTheFiles) {
     const RouteFiles& old_run = water_route("water_ccpvdz");

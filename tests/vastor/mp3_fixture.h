@@ -92,17 +92,17 @@ inline void write_scratch(const std::string& name, const std::vector<Mp3Entry>& 
     size_t fill = 0;
     for (const Mp3Entry& e : entries) {
         if (fill == buf.size()) {
-            ASSERT_TRUE(vastor::write_mp3_record(file, buf.data()));
+            ASSERT_TRUE(file.write({support::bytes_of(buf.data(), buf.size())}));
             fill = 0;
         }
         buf[fill++] = e;
     }
     if (fill == buf.size()) {
-        ASSERT_TRUE(vastor::write_mp3_record(file, buf.data()));
+        ASSERT_TRUE(file.write({support::bytes_of(buf.data(), buf.size())}));
         fill = 0;
     }
-    buf.back() = Mp3Entry{{int(fill), 0, 0, 0}, vastor::MP3END};
-    ASSERT_TRUE(vastor::write_mp3_record(file, buf.data()));
+    buf.back() = Mp3Entry{{int(fill), 0, 0, 0}, support::END_MARK};
+    ASSERT_TRUE(file.write({support::bytes_of(buf.data(), buf.size())}));
     ASSERT_TRUE(file.close());
 }
 
@@ -124,8 +124,8 @@ inline std::vector<Mp3Entry> read_scratch_file(const std::string& name) {
     support::RecordFile file;
     std::vector<Mp3Entry> buf(vastor::NWBUF);
     if (!file.open_read(name)) return out;
-    while (vastor::read_mp3_record(file, buf.data())) {
-        const bool end = buf.back().VAL == vastor::MP3END;
+    while (file.read({support::bytes_of(buf.data(), buf.size())})) {
+        const bool end = buf.back().VAL == support::END_MARK;
         out.insert(out.end(), buf.begin(), buf.begin() + (end ? buf.back().IDX[0] : vastor::NWBUF));
         if (end) break;
     }

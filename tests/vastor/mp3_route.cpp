@@ -74,7 +74,7 @@ TEST_F(Mp3Route, PairEnergyTransformationStopsBeforeMp3) {
     ASSERT_EQ(shell(std::string(SUITE_BIN_DIR) + "/zolk > zolk_ovov.output 2>&1"), 0);
     fs::remove("INPUT.ZOL");
     const ProgramRun r = vastor(0);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NEAR(value_after(r.out, " CORRELATION ENERGY (MP2 LOC.)"), json_number(ref_, "mp2_corr_all"), 1e-9);
     EXPECT_NE(r.err.find("MP3 NEEDS THE FULL TRANSFORMATION"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("THE MP3 CALCULATION"), std::string::npos);

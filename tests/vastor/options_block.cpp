@@ -102,9 +102,9 @@ TEST_F(Options, Stops) {
         std::string out;
     };
     const Case cases[] = {
-        {"*VAS\nmp2pri\n*END\n", " CHOOSE CORRECT OPTION ", list},
-        {"*VAS\nMP3\n\n*END\n", " CHOOSE CORRECT OPTION ", list},
-        {"*VAS\n MP3\n*END\n", " CHOOSE CORRECT OPTION ", list},
+        {"*VAS\nmp2pri\n*END\n", " CHOOSE CORRECT OPTION ", " UNKNOWN KEYWORD <mp2pri> IN INPUT.VAS\n" + list},
+        {"*VAS\nMP3\n\n*END\n", " CHOOSE CORRECT OPTION ", " UNKNOWN KEYWORD <      > IN INPUT.VAS\n" + list},
+        {"*VAS\n MP3\n*END\n", " CHOOSE CORRECT OPTION ", " UNKNOWN KEYWORD < MP3  > IN INPUT.VAS\n" + list},
         {"*VAS\nMP3   \nFORMAT\n", " YOU SHOULD TERMINATE THE BLOCK VAS BY <*END> ", ""},
         {"*VAS\n", " YOU SHOULD TERMINATE THE BLOCK VAS BY <*END> ", ""},
     };

@@ -55,26 +55,30 @@ struct Case {
     std::vector<const char*> kept;   // results of the earlier run that this run does not write
 };
 
-// Every case starts from a complete run with every result file written; the rerun fails
-// and leaves none of the files it was to write.
+const std::vector<const char*> EVERY_RESULT(std::begin(RESULTS), std::end(RESULTS));
+
+// Every case starts from a complete run with every result file written; the rerun fails.
+// Options it cannot accept cost nothing; past them it leaves none of the files it was to
+// write.
 TEST(DamagedInput, FailedRerunLeavesNoResultFile) {
     const Case cases[] = {
-        {"unknown keyword", [] {}, "BOGUS \n", 0, " CHOOSE CORRECT OPTION ", {}},
-        {"unknown keyword before NOBIEL", [] {}, "BOGUS \nNOBIEL\n", 0, " CHOOSE CORRECT OPTION ", {}},
-        {"malformed threshold", [] {}, "THRESH\nabc\n", 2, "INPUT.ZOL", {}},
-        {"DELETE", [] {}, "DELETE\n", 0, "", {}},
-        {"no VECTOR", [] { fs::remove("VECTOR"); }, "", 0, " PLEASE SUPPLY FILE! ", {}},
+        {"unknown keyword", [] {}, "BOGUS \n", 1, " CHOOSE CORRECT OPTION ", EVERY_RESULT},
+        {"unknown keyword before NOBIEL", [] {}, "BOGUS \nNOBIEL\n", 1, " CHOOSE CORRECT OPTION ", EVERY_RESULT},
+        {"malformed threshold", [] {}, "THRESH\nabc\n", 2, "INPUT.ZOL", EVERY_RESULT},
+        {"DELETE", [] {}, "DELETE\n", 1, "", EVERY_RESULT},
+        {"no VECTOR", [] { fs::remove("VECTOR"); }, "", 1, " PLEASE SUPPLY FILE! ", {}},
         {"VECTOR cut short", [] { keep_lines("VECTOR", -3); }, "", 2, "VECTOR", {}},
-        {"no KINETIC under NOBIEL", [] { fs::remove("KINETIC"); }, "NOBIEL\n", 0, " FILE missing ",
+        {"no KINETIC under NOBIEL", [] { fs::remove("KINETIC"); }, "NOBIEL\n", 1, " FILE missing ",
          {"CORR.INPDAT", "FILE53"}},
-        {"negative threshold", [] {}, "THRE2 \n-3\n", 2, "THRE2  -3: the threshold 10**(-n) needs n >= 0", {}},
+        {"negative threshold", [] {}, "THRE2 \n-3\n", 2, "THRE2  -3: the threshold 10**(-n) needs n >= 0",
+         EVERY_RESULT},
         {"FOCK of a larger basis", [] { write_text("FOCK", read_file("FOCK") + "  0.5\n"); }, "", 2,
          "FOCK, line 147: values after the four energies", {}},
         {"Fock elements beyond range",
          [] { write_text("FOCK", std::regex_replace(read_file("FOCK"), std::regex("E-01"), "E+307")); }, "", 2,
          "is not a finite number", {}},
         {"integral not a number", [] { nan_in_first_record("FILE04"); }, "", 2, "FILE04: integral (", {}},
-        {"FILE04 cut short", [] { cut_bytes("FILE04", 100); }, "", 0, "STOP IN WREAD", {}},
+        {"FILE04 cut short", [] { cut_bytes("FILE04", 100); }, "", 1, "STOP IN WREAD", {}},
     };
     for (const Case& c : cases) {
         for (const char* path : {"DIRECT\n", ""}) {

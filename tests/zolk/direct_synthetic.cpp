@@ -254,7 +254,6 @@ TEST(DaFile, MissingRecordIsReportedWithItsPositions) {
     da.create("DAFILE.TMP", 3);
     const double v[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     da.write(1, v, 3);  // records 1..3: couple 1 piece 0, couple 2 piece 0, couple 1 piece 1
-    write_text("FILE53", "left by the run");
     reset_run();
     testing_common::CoutCapture out;
     try {
@@ -262,11 +261,11 @@ TEST(DaFile, MissingRecordIsReportedWithItsPositions) {
         ADD_FAILURE() << "no stop";
     } catch (const support::Stop& s) {
         EXPECT_EQ(s.text(), "");
+        EXPECT_NE(s.reason().find("DAFILE.TMP"), std::string::npos);
     }
     // record 4 (couple 2, piece 1) is missing; it would fill H0 from position 5 + 3
     EXPECT_EQ(out.text(), support::free_line({" trying to read record No ", 4}) + "\n" +
                               support::free_line({" IREC0, IREC1, INDX0", 2, 4, 8}) + "\n");
-    EXPECT_FALSE(exists("FILE53"));
 }
 
 TEST(DaFile, TrianglesGatheredFromTheirPieces) {

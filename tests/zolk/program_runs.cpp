@@ -184,23 +184,24 @@ TEST(ProgramRuns, StopsAndForeignInput) {
     const StopCase cases[] = {
         {"delete", [] {}, "DELETE\n",
          " deleting virtual orbitals from the transformation \n not yet operational, work harder \n",
-         "", 0},
+         " ZOLK STOPPED: DELETE in INPUT.ZOL is not available\n", 1},
         {"freeze", [] {}, "FREEZE\n",
          " freezing occupied orbitals \n not yet operational, work harder \n",
-         "", 0},
-        {"system", [] { drop("SYSTEM.TESSO"); }, "", " NO FILE <SYSTEM.TESSO> FOUND ... \n", " PLEASE SUPPLY FILE! \n",
-         0},
-        {"vector", [] { drop("VECTOR"); }, "", " NO FILE <VECTOR> FOUND ... \n", " PLEASE SUPPLY FILE! \n", 0},
-        {"overlap", [] { drop("OVERLAP"); }, "", " NO FILE <OVERLAP> FOUND ... \n", " PLEASE SUPPLY FILE! \n", 0},
+         " ZOLK STOPPED: FREEZE in INPUT.ZOL is not available\n", 1},
+        {"system", [] { drop("SYSTEM.TESSO"); }, "", " NO FILE <SYSTEM.TESSO> FOUND ... \n", " PLEASE SUPPLY FILE! \n ZOLK STOPPED: no file SYSTEM.TESSO in the run directory\n", 1},
+        {"vector", [] { drop("VECTOR"); }, "", " NO FILE <VECTOR> FOUND ... \n",
+         " PLEASE SUPPLY FILE! \n ZOLK STOPPED: no file VECTOR in the run directory\n", 1},
+        {"overlap", [] { drop("OVERLAP"); }, "", " NO FILE <OVERLAP> FOUND ... \n",
+         " PLEASE SUPPLY FILE! \n ZOLK STOPPED: no file OVERLAP in the run directory\n", 1},
         {"kinetic", [] { drop("KINETIC"); }, "", free_line({" FILE <", "KINETIC", "> not found "}),
-         " FILE missing \n", 0},
+         " FILE missing \n ZOLK STOPPED: no file KINETIC in the run directory\n", 1},
         {"nbasm", [] { write_text("SYSTEM.TESSO", system_of_201_functions()); }, "",
          "   NBAS          201     200\n" + free_line({" NBAS (", 201, " ) > NBASM (", 200, " )"}) + "\n",
-         "INCREASE NBASM\n", 0},
+         "INCREASE NBASM\n", 1},
         {"vector of another basis", [] { copy_from(water62(), "VECTOR"); }, "DIRECT\n", "", "VECTOR", 2},
         {"overlap of another basis", [] { copy_from(water62(), "OVERLAP"); }, "DIRECT\n", "", "OVERLAP", 2},
         {"larger integral file", [] { copy_from(water62(), "FILE04"); }, "DIRECT\n", "",
-         "FILE04: THE INTEGRAL (", 0},
+         "FILE04: THE INTEGRAL (", 1},
     };
     for (const StopCase& c : cases) {
         RunDir dir("zolk-stops");
@@ -210,7 +211,7 @@ TEST(ProgramRuns, StopsAndForeignInput) {
         const ProgramRun run = run_zolk(std::string("DIRECT\n") + c.options);
         EXPECT_EQ(run.status, c.status) << c.name << run.err;
         EXPECT_TRUE(has(run.out, c.out_piece)) << c.name << "\n" << run.out;
-        if (c.status == 0 && !has(c.err, "FILE04"))
+        if (c.status == 1 && !has(c.err, "FILE04"))
             EXPECT_EQ(run.err, c.err) << c.name;
         else
             EXPECT_TRUE(has(run.err, c.err)) << c.name << run.err;
@@ -258,7 +259,7 @@ TEST(ProgramRuns, SmallerIntegralFileIsRefused) {
         copy_inputs(water62());
         copy_from(water_ccpvdz(), "FILE04");
         const ProgramRun run = run_zolk(options);
-        EXPECT_EQ(run.status, 0) << options;
+        EXPECT_EQ(run.status, 1) << options;
         EXPECT_TRUE(has(run.err, "FILE04: NO INTEGRAL OVER FUNCTIONS BEYOND 24 OF THE 62 BASIS FUNCTIONS"))
             << options << run.err;
         EXPECT_FALSE(exists("FILE53")) << options;
@@ -273,7 +274,7 @@ namespace zolktest {
 namespace {
 
 // The exit status of a run that stops.
-constexpr int STOPPED = 0;
+constexpr int STOPPED = 1;
 
 // Files of two runs in one directory: water, then water with one O-H bond stretched. The
 // SCF energy recalculated from the orbitals and the integrals tells the runs apart; the run

@@ -82,7 +82,9 @@ TEST(Rdinp, UnknownOrBlankKeywordListsTheOptions) {
     for (const char* k : {"INFORM", "OUTFOR", "DIAGFO", "THRESH", "NOMONO", "NOBIEL", "DIRECT", "ALL   ", "THRE1 ",
                           "THRE2 ", "THRE3 ", "OVOV  ", "DELETE", "FREEZE"})
         expected += free_line({std::string(14, ' ') + k}) + "\n";
-    for (const char* file : {"*ZOL\nDIRECT\nnonorm\n*END\n", "*ZOL\n\n*END\n", "*ZOL\nALL 1\n*END\n"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"*ZOL\nDIRECT\nnonorm\n*END\n", "nonorm"}, {"*ZOL\n\n*END\n", "      "}, {"*ZOL\nALL 1\n*END\n", "ALL 1 "}};
+    for (const auto& [file, word] : cases) {
         RunDir dir("zolk-rdinp");
         write_text("INPUT.ZOL", file);
         CoutCapture out;
@@ -92,7 +94,7 @@ TEST(Rdinp, UnknownOrBlankKeywordListsTheOptions) {
         } catch (const support::Stop& s) {
             EXPECT_EQ(s.text(), " CHOOSE CORRECT OPTION ");
         }
-        EXPECT_EQ(out.text(), expected);
+        EXPECT_EQ(out.text(), " UNKNOWN KEYWORD <" + std::string(word) + "> IN INPUT.ZOL\n" + expected);
     }
 }
 

@@ -186,7 +186,7 @@ TEST_F(SortDir, CoupleHeaderChecks) {
 namespace sorttest {
 namespace {
 
-// Runs that must end before the first bucket file is written, leaving no FILE53 behind.
+// Runs that must end before the first bucket file is written.
 TEST_F(SortDir, TransformationRefusesBeforeAnyBucketFile) {
     struct Case {
         const char* what;
@@ -211,13 +211,9 @@ TEST_F(SortDir, TransformationRefusesBeforeAnyBucketFile) {
             if (c.bad_index) support::WADD(1, 2, 1, c.bad_index, 0.25);
             support::WCLOS(1);
         }
-        testing_common::write_text("FILE53", "an earlier run's integrals");
         std::string listing;
         EXPECT_EQ(stop_text([] { zolk::TRANSBI(); }, &listing), c.stop);
         EXPECT_NE(listing.find(c.line), std::string::npos) << listing;
-        if (c.bad_index) {
-            EXPECT_FALSE(fs::exists("FILE53"));
-        }
         for (const auto& f : files_in(fs::current_path())) {
             if (f.substr(0, 3) == "SRT") {
                 EXPECT_EQ(fs::file_size(f), 0u) << f;

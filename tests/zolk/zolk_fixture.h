@@ -39,30 +39,16 @@ inline const char* const ROUTE_FILES[] = {"SYSTEM.TESSO", "VECTOR", "FOCK", "OVE
 
 // A directory with the route's files for one molecule input, made on first use and
 // removed when the test program ends.
-class RouteInputs {
-public:
+struct RouteInputs {
     static const fs::path& of(const std::string& molecule_inp) {
-        static std::map<std::string, std::unique_ptr<RouteInputs>> made;
-        auto& r = made[molecule_inp];
-        if (!r) r.reset(new RouteInputs(molecule_inp));
-        return r->dir_;
+        return testing_common::cached_dir("zolk route " + molecule_inp, [&molecule_inp] {
+            const std::string bin = SUITE_BIN_DIR;
+            const std::string cmd = "printf '*INP\\nTESSO \\n*END\\n' > INPUT.MRV && " + bin + "/morvidel < " +
+                                    molecule_inp + " > morvidel.output && PATH=" + bin +
+                                    ":$PATH sh script_tesso > script.out 2>&1";
+            if (shell(cmd) != 0) ADD_FAILURE() << "route failed for " << molecule_inp;
+        });
     }
-    ~RouteInputs() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-private:
-    explicit RouteInputs(const std::string& inp) {
-        std::string templ = (fs::temp_directory_path() / "zolk-route-XXXXXX").string();
-        dir_ = mkdtemp(templ.data());
-        const std::string bin = SUITE_BIN_DIR;
-        const std::string cmd = "cd " + dir_.string() + " && printf '*INP\\nTESSO \\n*END\\n' > INPUT.MRV && " + bin +
-                                "/morvidel < " + inp + " > morvidel.output && PATH=" + bin +
-                                ":$PATH sh script_tesso > script.out 2>&1";
-        if (shell(cmd) != 0) ADD_FAILURE() << "route failed for " << inp;
-    }
-    fs::path dir_;
 };
 
 inline std::string data(const std::string& rel) { return (fs::path(SUITE_TEST_DATA) / rel).string(); }

@@ -1,0 +1,218 @@
+#include "support/run_dir.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+
+#include "support/frame.h"
+#include "support/result_file.h"
+#include "support/stop.h"
+
+namespace support {
+
+const std::vector<ProgramFiles>& route() {
+    static const std::vector<ProgramFiles> programs = {
+        {Program::MORVIDEL, "morvidel", "MORVIDEL.RUNNING",
+         {"SYSTEM.TESSO", "GUESS", "script_tesso", "DALTON.INP", "MOLECULE.INP", "script_dalton", "SMILES.input",
+          "script_smiles", "GAMESS.inp", "gamess_script", "MOLPRO.inp", "MOLDFT.inp", "molpro_script",
+          "Gaussian.inp", "gaussian_script"},
+         {"SYSTEM.TESSO.TMP"}},
+        {Program::PIRNEL, "pirnel", "PIRNEL.RUNNING",
+         {"OVERLAP", "HAMILTO", "KINETIC", "DIPOL_X", "DIPOL_Y", "DIPOL_Z", "FILE04", "AOTWOINT_FORMATTED"},
+         {}},
+        {Program::KIV_MOL, "kiv_mol", "KIV_MOL.RUNNING", {"VECTOR", "FOCK"}, {}},
+        {Program::ZOLK, "zolk", "ZOLK.RUNNING",
+         {"ENUC", "FOCK.MO", "OVERLAP.MO", "KINETIC.MO", "HAMILTO.MO", "CORR.INPDAT", "FILE53",
+          "MOTWO_FORMATTED"},
+         // the bucket files of each sort level, the AO sort and the direct path's file
+         {"SRTCD_##.TMP", "SRTCD2##.TMP", "SRTCD3##.TMP", "SRTCD4##.TMP", "SRTCD5##.TMP", "SRTIJ_##.TMP",
+          "SRTIJ2##.TMP", "SRTIJ3##.TMP", "SRTIJ4##.TMP", "SRTIJ5##.TMP", "AO_SRT.TMP", "DAFILE.TMP"}},
+        {Program::VASTOR, "vastor", "VASTOR.RUNNING", {}, {"OOOO", "OOVV", "VVVV"}},
+    };
+    return programs;
+}
+
+const ProgramFiles& files_of(Program p) { return route()[static_cast<size_t>(p)]; }
+
+std::vector<std::string> scratch_names(const ProgramFiles& f) {
+    std::vector<std::string> names;
+    for (const std::string& s : f.scratch) {
+        const size_t at = s.find("##");
+        if (at == std::string::npos) {
+            names.push_back(s);
+            continue;
+        }
+        for (int n = 0; n < 100; ++n) {
+            std::string name = s;
+            name[at] = static_cast<char>('0' + n / 10);
+            name[at + 1] = static_cast<char>('0' + n % 10);
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+namespace {
+
+// The run in progress. The signal handler reads it: every list is complete before the
+// flag that lets the handler use it is set, and is not changed afterwards.
+struct RunState {
+    const ProgramFiles* program = nullptr;
+    std::vector<std::string> leftovers;  // scratch names and the "*.part" of every result
+    std::vector<std::string> writes;     // the results of this run, once begun
+    volatile std::sig_atomic_t begun = 0;
+    volatile std::sig_atomic_t marked = 0;  // the marker is this run's
+};
+
+RunState CURRENT;
+
+std::string upper(const char* name) {
+    std::string s(name);
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+void unlink_all(const std::vector<std::string>& names) {
+    for (const std::string& n : names) ::unlink(n.c_str());
+}
+
+extern "C" void on_signal(int sig) {
+    for (const std::string& n : CURRENT.leftovers) ::unlink(n.c_str());
+    if (CURRENT.begun)
+        for (const std::string& n : CURRENT.writes) ::unlink(n.c_str());
+    if (CURRENT.marked) ::unlink(CURRENT.program->marker);
+    ::unlink(LOCK_FILE);
+    // End by the signal itself, not by an exit status: a shell running the program in a
+    // loop or a script then stops as well.
+    ::signal(sig, SIG_DFL);
+    sigset_t now;
+    sigemptyset(&now);
+    sigaddset(&now, sig);
+    ::sigprocmask(SIG_UNBLOCK, &now, nullptr);
+    ::raise(sig);
+    ::_exit(128 + sig);
+}
+
+// The lock file, held until the run ends and removed then. A lock taken on a file that
+// its holder removed meanwhile is taken again on the file of that name.
+int take_lock(const ProgramFiles& f) {
+    for (;;) {
+        const int fd = ::open(LOCK_FILE, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            std::cerr << " I/O ERROR: the lock file " << LOCK_FILE << " cannot be created in the run directory ("
+                      << std::strerror(errno) << ")\n";
+            return 2;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            std::cerr << " " << upper(f.name) << " NOT STARTED: another program of the suite is running in this "
+                      << "directory (it holds " << LOCK_FILE << "); run one program at a time\n";
+            ::close(fd);
+            return 1;
+        }
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && ::stat(LOCK_FILE, &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev)
+            return 0;
+        ::close(fd);
+    }
+}
+
+// 0 when the run may start; otherwise the exit status, its reason on standard error.
+int enter(const ProgramFiles& f) {
+    if (const int refused = take_lock(f); refused != 0) return refused;
+    for (const ProgramFiles& e : route()) {
+        if (e.program == f.program) break;
+        if (exists(e.marker)) {
+            std::cerr << " " << upper(f.name) << " NOT STARTED: the last run of " << e.name
+                      << " in this directory did not complete (" << e.marker
+                      << " is present), its files may not belong together: run " << e.name << " again\n";
+            ::unlink(LOCK_FILE);  // still held
+            return 1;
+        }
+    }
+    CURRENT = RunState{};
+    CURRENT.program = &f;
+    CURRENT.leftovers = scratch_names(f);
+    for (const std::string& r : f.results) CURRENT.leftovers.push_back(r + ".part");
+    // a killed run leaves plain files; anything else under these names was put there
+    for (const std::string& n : CURRENT.leftovers) {
+        struct stat st;
+        if (::lstat(n.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(n.c_str());
+    }
+
+    struct sigaction sa = {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    for (const int sig : {SIGINT, SIGTERM}) {
+        // a signal the caller ignores (a background job of a script) stays ignored
+        struct sigaction was;
+        if (::sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+        ::sigaction(sig, &sa, nullptr);
+    }
+    return 0;
+}
+
+void leave(bool failed) {
+    // from here a signal must not take the results of a complete run
+    const bool begun = CURRENT.begun;
+    CURRENT.begun = 0;
+    if (failed) {
+        unlink_all(CURRENT.leftovers);
+        remove_written_result_files();
+        if (begun) unlink_all(CURRENT.writes);
+    }
+    if (CURRENT.marked) ::unlink(CURRENT.program->marker);
+    CURRENT.marked = 0;
+    for (const int sig : {SIGINT, SIGTERM}) {
+        struct sigaction was;
+        if (::sigaction(sig, nullptr, &was) == 0 && was.sa_handler == on_signal) ::signal(sig, SIG_DFL);
+    }
+    ::unlink(LOCK_FILE);  // still held: the lock ends when the process does
+}
+
+}  // namespace
+
+int run_route_program(Program p, void (*body)()) {
+    const ProgramFiles& f = files_of(p);
+    if (const int refused = enter(f); refused != 0) return refused;
+    const int status = run_program(body, upper(f.name));
+    leave(status != 0);
+    return status;
+}
+
+void begin_work(const std::vector<std::string>& writes, bool new_route) {
+    if (CURRENT.program == nullptr) {
+        remove_files(writes);
+        return;
+    }
+    CURRENT.writes = writes;
+    if (new_route) {
+        const int fd = ::open(CURRENT.program->marker, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            io_error(std::string("cannot create the file ") + CURRENT.program->marker + " (" + std::strerror(errno) + ")");
+        ::close(fd);
+        CURRENT.marked = 1;
+    }
+    CURRENT.begun = 1;
+    remove_files(writes);
+    if (!new_route) return;
+    bool later = false;
+    for (const ProgramFiles& e : route()) {
+        if (later) remove_files(e.results);
+        later = later || e.program == CURRENT.program->program;
+    }
+}
+
+}  // namespace support

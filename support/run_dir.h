@@ -1,0 +1,50 @@
+#pragma once
+// The run directory holds one route: morvidel, pirnel, kiv_mol, zolk, vastor, each
+// reading what the programs before it wrote. Each program declares here, once, the
+// result files it writes and the scratch files it may leave; the frame keeps the
+// directory consistent from these lists:
+// - one program at a time (an exclusive lock on ROUTE.LOCK, taken before anything else);
+// - what a killed earlier run of the same program left (scratch, "*.part") is removed at
+//   start;
+// - a program refuses to start while a run of an earlier program of the route did not
+//   complete (its marker "<NAME>.RUNNING" is present): its results may be a mix;
+// - begin_work, once options and inputs are accepted: the program's own results it is
+//   about to write and every result of the later programs (out of date from now on) are
+//   removed, under the program's marker;
+// - a failure after begin_work, SIGINT or SIGTERM removes this run's results, its
+//   partial files and its scratch, and the marker (a signal then ends the program as
+//   its default action would); an orderly end removes the marker.
+#include <string>
+#include <vector>
+
+namespace support {
+
+enum class Program { MORVIDEL, PIRNEL, KIV_MOL, ZOLK, VASTOR };
+
+struct ProgramFiles {
+    Program program;
+    const char* name;    // the command
+    const char* marker;  // present while a run that replaces results is under way
+    std::vector<std::string> results;
+    std::vector<std::string> scratch;  // "##" stands for each two digits 00 to 99
+};
+
+// The programs in the order of the route.
+const std::vector<ProgramFiles>& route();
+const ProgramFiles& files_of(Program p);
+// The scratch names of a program with every "##" spelled out.
+std::vector<std::string> scratch_names(const ProgramFiles& f);
+
+inline constexpr const char* LOCK_FILE = "ROUTE.LOCK";
+
+// Runs body as program p in the working directory: the lock, the markers and the clean-up
+// around run_program. Returns the exit status.
+int run_route_program(Program p, void (*body)());
+
+// The program's options and inputs are accepted: it is about to write the files named
+// in writes. new_route false: the run writes nothing the later programs read (input for
+// outside packages only), and the route stays as it is. Outside run_route_program (a
+// test calling a program's routine) only the named files are removed.
+void begin_work(const std::vector<std::string>& writes, bool new_route = true);
+
+}  // namespace support

@@ -1,0 +1,285 @@
+// The whole route in one run directory, with programs skipped, killed, repeated or run
+// side by side: every case ends with a clear message and a non-zero status, or with
+// results that belong together.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_common::ProgramRun;
+using testing_common::read_file;
+using testing_common::RunDir;
+using testing_common::write_text;
+
+std::string data(const std::string& rel) { return read_file(fs::path(SUITE_TEST_DATA) / rel); }
+
+// A run directory after the whole route, made once per molecule and copied for each case.
+const fs::path& complete_route(const std::string& molecule) {
+    return testing_common::cached_dir("whole route " + molecule, [&molecule] {
+        write_text("INPUT.MRV", "*INP\nTESSO \n*END\n");
+        write_text("INPUT.VAS", "*VAS\nMP3   \n*END\n");
+        for (const char* p : {"morvidel", "pirnel", "kiv_mol", "zolk", "vastor"}) {
+            const ProgramRun r = testing_common::run_program(p, std::string(p) == "morvidel" ? data(molecule) : "");
+            if (r.status != 0) ADD_FAILURE() << p << " failed on " << molecule << ": " << r.err;
+        }
+    });
+}
+
+void copy_route(const std::string& molecule) {
+    for (const auto& e : fs::directory_iterator(complete_route(molecule)))
+        fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);
+}
+
+const char* const WATER = "water_sto3g/molecule.inp";
+
+// Water with one O-H bond stretched.
+std::string stretched_water() {
+    std::string m = data(WATER);
+    const std::string h = "1 1 0.0 -1.4941847 1.0271415";
+    return m.replace(m.find(h), h.size(), "1 1 0.0 -1.6941847 1.0271415");
+}
+
+struct Step {
+    Step(const char* p, std::string in = "") : program(p), input(std::move(in)) {}
+    const char* program;
+    std::string input;  // standard input
+};
+
+struct Case {
+    const char* name;
+    std::function<void()> prepare;  // on the complete run directory
+    std::vector<Step> steps;        // all but the last succeed
+    int status;                     // of the last step
+    std::string err;                // a piece of its standard error
+    std::vector<const char*> present, absent;
+};
+
+// The complete FOCK left under its temporary name, VECTOR already renamed.
+void kiv_mol_killed_between_renames() {
+    write_text("KIV_MOL.RUNNING", "");
+    fs::rename("FOCK", "FOCK.part");
+}
+
+std::vector<Case> cases() {
+    const Step new_molecule{"morvidel", stretched_water()};
+    return {
+        {"zolk skipped after a new SCF", [] {}, {new_molecule, {"pirnel"}, {"kiv_mol"}, {"vastor"}}, 2,
+         "FILE53", {"VECTOR", "FOCK"}, {"FILE53", "ENUC", "CORR.INPDAT"}},
+        {"kiv_mol skipped after new integrals", [] {}, {new_molecule, {"pirnel"}, {"zolk"}}, 1,
+         " PLEASE SUPPLY FILE! \n ZOLK STOPPED: no file VECTOR", {"FILE04"}, {"VECTOR", "FOCK", "FILE53", "ENUC"}},
+        {"pirnel skipped after a new molecule", [] {}, {new_molecule, {"kiv_mol"}}, 1,
+         " KIV_MOL FAILED: no file OVERLAP", {"SYSTEM.TESSO"}, {"OVERLAP", "FILE04", "VECTOR", "FILE53"}},
+        {"zolk after kiv_mol was killed between its renames", kiv_mol_killed_between_renames, {{"zolk"}}, 1,
+         " ZOLK NOT STARTED: the last run of kiv_mol in this directory did not complete (KIV_MOL.RUNNING",
+         {"KIV_MOL.RUNNING", "FOCK.part", "VECTOR", "FILE53", "ENUC"}, {"FOCK", "ROUTE.LOCK"}},
+        {"vastor after kiv_mol was killed", kiv_mol_killed_between_renames, {{"vastor"}}, 1,
+         "run kiv_mol again", {"KIV_MOL.RUNNING", "FOCK.part"}, {"FOCK"}},
+        {"kiv_mol again after it was killed", kiv_mol_killed_between_renames, {{"kiv_mol"}}, 0, "",
+         {"VECTOR", "FOCK", "FILE04"}, {"KIV_MOL.RUNNING", "FOCK.part", "FILE53", "ENUC", "ROUTE.LOCK"}},
+        {"kiv_mol after pirnel was killed", [] { write_text("PIRNEL.RUNNING", ""); }, {{"kiv_mol"}}, 1,
+         " KIV_MOL NOT STARTED: the last run of pirnel", {"VECTOR", "FOCK"}, {}},
+        {"zolk after a killed zolk left scratch",
+         [] {
+             for (const char* f : {"ZOLK.RUNNING", "SRTCD_01.TMP", "SRTIJ312.TMP", "AO_SRT.TMP", "DAFILE.TMP",
+                                   "FILE53.part", "ENUC.part"})
+                 write_text(f, "left by a killed run");
+         },
+         {{"zolk"}}, 0, "", {"FILE53", "ENUC"},
+         {"ZOLK.RUNNING", "SRTCD_01.TMP", "SRTIJ312.TMP", "AO_SRT.TMP", "DAFILE.TMP", "FILE53.part", "ENUC.part"}},
+        {"morvidel after a killed morvidel",
+         [] {
+             for (const char* f : {"MORVIDEL.RUNNING", "SYSTEM.TESSO.TMP", "GUESS.part", "script_dalton.part"})
+                 write_text(f, "left by a killed run");
+         },
+         {{"morvidel", data(WATER)}}, 0, "", {"SYSTEM.TESSO", "GUESS"},
+         {"MORVIDEL.RUNNING", "SYSTEM.TESSO.TMP", "GUESS.part", "script_dalton.part", "OVERLAP", "VECTOR"}},
+        {"vastor after a killed zolk", [] { write_text("ZOLK.RUNNING", ""); }, {{"vastor"}}, 1,
+         " VASTOR NOT STARTED: the last run of zolk", {"ZOLK.RUNNING", "FILE53"}, {}},
+        {"typo in the options of zolk", [] { write_text("INPUT.ZOL", "*ZOL\nOUTFRO\n*END\n"); }, {{"zolk"}}, 1,
+         " CHOOSE CORRECT OPTION \n ZOLK STOPPED: UNKNOWN KEYWORD <OUTFRO> IN INPUT.ZOL\n",
+         {"FILE53", "ENUC", "FOCK.MO", "OVERLAP.MO", "KINETIC.MO", "HAMILTO.MO", "CORR.INPDAT"}, {"ZOLK.RUNNING"}},
+        {"options file that cannot be read", [] { fs::create_directory("INPUT.ZOL"); }, {{"zolk"}}, 1,
+         " ERROR IN INPUT\n ZOLK STOPPED: the options file INPUT.ZOL cannot be read\n", {"FILE53", "ENUC"}, {}},
+        {"g shell in the integral program",
+         [] {
+             std::string s = read_file("SYSTEM.TESSO");
+             write_text("SYSTEM.TESSO", s.replace(s.find("\n     1     3\n"), 13, "\n     4     3\n"));
+         },
+         {{"pirnel"}}, 1, "SHELL 3 OF ATOM 1 IS OF TYPE G: SPHERICAL SHELLS GO UP TO F (L = 3)\n", {},
+         {"OVERLAP", "FILE04", "VECTOR", "FILE53", "PIRNEL.RUNNING"}},
+        {"odd electron count", [] { write_text("INPUT.MRV", "*INP\nTESSO \nCHARGE\n1\n*END\n"); },
+         {{"morvidel", data(WATER)}}, 1, " NO OPEN SHELLS ALLOWED FOR THE MOMENT ?\n",
+         {"SYSTEM.TESSO", "GUESS", "OVERLAP", "VECTOR", "FILE53"}, {"MORVIDEL.RUNNING"}},
+        {"more orbitals frozen than occupied", [] { write_text("INPUT.VAS", "*VAS\nFREEZE\n*END\n"); },
+         {{"vastor", "5\n"}}, 1, " TOO MANY ORBITALS FROZEN \n", {"FILE53"}, {"OOOO"}},
+        {"sorted path on a full disk",
+         [] {
+             if (fs::exists("/dev/full")) fs::create_symlink("/dev/full", "SRTCD_01.TMP");
+         },
+         {{"zolk"}}, 2, "SRTCD_01.TMP", {"VECTOR"},
+         {"SRTCD_01.TMP", "SRTCD_02.TMP", "AO_SRT.TMP", "FILE53", "FILE53.part", "ENUC", "ZOLK.RUNNING"}},
+    };
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class RunDirectory : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RunDirectory, MessageStatusAndFilesLeft) {
+    const Case& c = GetParam();
+    RunDir dir("route-case");
+    copy_route(WATER);
+    c.prepare();
+    ProgramRun r;
+    for (size_t s = 0; s < c.steps.size(); ++s) {
+        r = testing_common::run_program(c.steps[s].program, c.steps[s].input);
+        if (s + 1 < c.steps.size()) {
+            ASSERT_EQ(r.status, 0) << c.steps[s].program << r.err;
+        }
+    }
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    if (c.status != 0) {
+        EXPECT_EQ(r.out.find("CORRELATION ENERGY"), std::string::npos);
+    }
+    for (const char* f : c.present) EXPECT_TRUE(fs::exists(f)) << f;
+    for (const char* f : c.absent) EXPECT_FALSE(fs::exists(fs::symlink_status(f))) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Route, RunDirectory, ::testing::ValuesIn(cases()), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+// A program started while another holds the run directory refuses at once and touches
+// nothing; the holder's lock is left to it.
+TEST(RunDirectoryLock, SecondProgramRefuses) {
+    RunDir dir("route-lock");
+    copy_route(WATER);
+    const int fd = ::open("ROUTE.LOCK", O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    write_text("SRTCD_01.TMP", "the running zolk's");
+    std::vector<std::string> before;
+    for (const auto& e : fs::directory_iterator(".")) before.push_back(e.path().filename().string());
+    for (const char* p : {"zolk", "vastor", "morvidel"}) {
+        const ProgramRun r = testing_common::run_program(p, data(WATER));
+        EXPECT_EQ(r.status, 1) << p;
+        EXPECT_NE(r.err.find("NOT STARTED: another program of the suite is running in this directory"),
+                  std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << p;
+        std::vector<std::string> after;
+        for (const auto& e : fs::directory_iterator(".")) after.push_back(e.path().filename().string());
+        EXPECT_EQ(after, before) << p;
+    }
+    ::close(fd);
+}
+
+// A program started as a child with its listing and standard error in "listing"; ignored
+// (when not 0) is a signal it inherits as ignored.
+pid_t start(const char* program, int ignored = 0) {
+    // blocked across the fork, so that the child ignores it from its first instant
+    sigset_t block, was;
+    sigemptyset(&block);
+    if (ignored != 0) sigaddset(&block, ignored);
+    ::sigprocmask(SIG_BLOCK, &block, &was);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = ::open("listing", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        if (ignored != 0) ::signal(ignored, SIG_IGN);
+        ::sigprocmask(SIG_SETMASK, &was, nullptr);
+        const std::string path = std::string(SUITE_BIN_DIR) + "/" + program;
+        ::execl(path.c_str(), program, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::sigprocmask(SIG_SETMASK, &was, nullptr);
+    return pid;
+}
+
+// SIGTERM or SIGINT in the middle of a run: the scratch files, partial results and the
+// marker go, and the signal itself ends the program (a calling shell loop stops too).
+TEST(RunDirectorySignal, RemovesScratchAndPartialResults) {
+    struct SignalCase {
+        const char* program;
+        const char* options_file;
+        const char* options;
+        const char* scratch;  // present once the run is well under way
+        int signal;
+    };
+    const SignalCase cases[] = {
+        {"zolk", "INPUT.ZOL", "*ZOL\n*END\n", "SRTCD_01.TMP", SIGTERM},
+        {"zolk", "INPUT.ZOL", "*ZOL\nDIRECT\n*END\n", "DAFILE.TMP", SIGINT},
+        {"vastor", "INPUT.VAS", "*VAS\nMP3   \n*END\n", "OOOO", SIGTERM},
+    };
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.options);
+        RunDir dir("route-signal");
+        copy_route("zolk/water62.inp");
+        write_text(c.options_file, c.options);
+        // A run may end before the scratch file is seen on a busy machine: try again.
+        int ended_by = 0;  // the signal that ended the run
+        for (int attempt = 0; attempt < 5 && ended_by != c.signal; ++attempt) {
+            const pid_t pid = start(c.program);
+            int ws = 0;
+            bool ended = false;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!ended && std::chrono::steady_clock::now() < until) {
+                if (fs::exists(c.scratch)) {
+                    ::kill(pid, c.signal);
+                    break;
+                }
+                ended = ::waitpid(pid, &ws, WNOHANG) == pid;
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            if (!ended) ::waitpid(pid, &ws, 0);
+            ended_by = WIFSIGNALED(ws) ? WTERMSIG(ws) : 0;
+        }
+        ASSERT_EQ(ended_by, c.signal) << read_file("listing");
+        for (const auto& e : fs::directory_iterator(".")) {
+            const std::string n = e.path().filename().string();
+            EXPECT_EQ(n.find(".TMP"), std::string::npos) << n;
+            EXPECT_EQ(n.find(".part"), std::string::npos) << n;
+            EXPECT_EQ(n.find(".RUNNING"), std::string::npos) << n;
+        }
+        for (const char* f : {"OOOO", "OOVV", "VVVV", "ROUTE.LOCK"}) EXPECT_FALSE(fs::exists(f)) << f;
+        if (std::string(c.program) == "zolk") {
+            for (const char* f : {"FILE53", "ENUC", "FOCK.MO", "CORR.INPDAT"}) EXPECT_FALSE(fs::exists(f)) << f;
+        }
+        EXPECT_TRUE(fs::exists("VECTOR"));
+    }
+}
+
+// A program whose caller ignores SIGINT (a background job of a script) keeps ignoring it:
+// a stream of SIGINT does not stop the run.
+TEST(RunDirectorySignal, IgnoredSignalStaysIgnored) {
+    RunDir dir("route-ignored");
+    copy_route(WATER);
+    const pid_t pid = start("zolk", SIGINT);
+    int ws = 0;
+    while (::waitpid(pid, &ws, WNOHANG) != pid) {
+        ::kill(pid, SIGINT);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_TRUE(WIFEXITED(ws)) << read_file("listing");
+    EXPECT_EQ(WEXITSTATUS(ws), 0) << read_file("listing");
+    EXPECT_TRUE(fs::exists("FILE53"));
+}
+
+}  // namespace
