@@ -7,8 +7,9 @@
 //   ... KERNEL.pick()(...)        the machine's variant
 //   ... KERNEL[isa](...)          one given variant (tests run each that the machine runs)
 //
-// Products and sums are kept apart (no fused multiply-add), so that every variant gives
-// the same bits as the plain loops.
+// A file whose kernels multiply and add keeps the two apart in every variant
+// (#pragma GCC optimize("fp-contract=off")): no fused multiply-add, so that each variant
+// gives the bits of the plain loops.
 namespace support {
 
 // base: the x86-64 base instruction set; v3: 256-bit vectors (AVX2, FMA); v4: 512-bit
