@@ -60,6 +60,7 @@ void run(int o, int v) {
     RUN.NBAS = nb;
     for (int p = 1; p <= nb; ++p) RUN.ORBEN[p] = p <= o ? -1.5 + 0.02 * p : 0.2 + 0.03 * (p - o);
     int n = 0;
+    OVL.reserve(o * v * (o * v + 1) / 2);
     for (int p = 1; p <= o; ++p)
         for (int q = o + 1; q <= nb; ++q)
             for (int r = p; r <= o; ++r)

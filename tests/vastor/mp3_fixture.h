@@ -53,6 +53,7 @@ inline void load_state(const Synthetic& m, int skip = 7) {
     vastor::RUN.NVIRT = m.v;
     for (int p = 1; p <= m.nbas(); ++p) vastor::RUN.ORBEN[p] = m.orben(p);
     int n = 0, count = 0;
+    vastor::OVL.reserve(m.o * m.v * (m.o * m.v + 1) / 2);
     for (int p = 1; p <= m.o; ++p)
         for (int q = m.o + 1; q <= m.nbas(); ++q)
             for (int r = p; r <= m.o; ++r)
