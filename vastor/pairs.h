@@ -54,8 +54,10 @@ struct OvTable {
 // The table of OVL for the current NOCC and NBAS.
 OvTable fill_ov_table();
 
-// The pair loop with its corrections; accumulates into PAIRS.E (before class factors).
-void pair_loop(const OvTable& T, bool corrections, const CorrFlags& cf);
+// The pair loop with its corrections over the orbitals of run and the integrals of T;
+// adds each pair to E(method, class) (before the class factors).
+void pair_loop(const RunData& run, const OvTable& T, bool corrections, const CorrFlags& cf,
+               double (&E)[NMETH][4]);
 
 // A pair whose denominator is exactly zero: the listing names the pair, the neighbour
 // (replaced orbital and its replacement, 0 when none) and the denominator, then stops.
