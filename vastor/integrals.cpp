@@ -111,6 +111,13 @@ void grow_list() {
     OVL.reserve(std::max(SCR.NMP2, static_cast<int>(std::min<long long>(2LL * OVL.CAP, NBULL))));
 }
 
+// Entries of the list when each (ia|jb) of the correlated orbitals is there once.
+int list_size() {
+    const long long nov =
+        (long long)std::max(RUN.NOCC - (OPT.FREEZE ? RUN.NFROZ : 0), 0) * std::max(RUN.NBAS - RUN.NOCC, 0);
+    return static_cast<int>(std::min<long long>(nov * (nov + 1) / 2, NBULL));
+}
+
 // One entry (the work of CLSINT), inlined into the reading loop.
 [[gnu::always_inline]] inline void classify(int& I, int& J, int& K, int& L, double& V) {
     const double size = std::fabs(V);
@@ -228,11 +235,7 @@ void RD2INT(int IUNIT) {
     SCR.NCOUOV = 0;
     largest_index = 0;
     smallest_value = std::numeric_limits<double>::infinity();
-    {
-        const long long nov = (long long)std::max(RUN.NOCC - (OPT.FREEZE ? RUN.NFROZ : 0), 0) *
-                              std::max(RUN.NBAS - RUN.NOCC, 0);
-        OVL.reserve(static_cast<int>(std::min<long long>(nov * (nov + 1) / 2, NBULL)));
-    }
+    OVL.reserve(list_size());
 
     if (OPT.MP3) {
         for (int f = 0; f < 3; ++f) SCR.FILE[f].create(MP3NAME[f], MP3UNIT[f]);

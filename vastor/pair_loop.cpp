@@ -268,6 +268,50 @@ struct LaneZ<true> : Zeros<true> {
     void done(Zero& zr, int b, int from, int to) { zr.note(b, from, to, mask); }
 };
 
+// Completes the pairs b = b0..n of a KL block from their eight sums; ok falls at a zero.
+template <bool DIAG>
+double complete_kl(const CorrFlags& cf, Lanes& L, int b0, int n, double ok, Zero& zr) {
+    const double *L3 = L.s[0], *P4 = L.s[1], *M3 = L.s[2], *M4 = L.s[3];
+    const double *F3 = L.s[4], *Q4 = L.s[5], *SF3 = L.s[6], *SQ4 = L.s[7];
+    for (int b = b0; b <= n; ++b) {
+        LaneZ<DIAG> z(ok);
+        const Sums8 S{L3[b], P4[b], M3[b], M4[b], F3[b], Q4[b], SF3[b], SQ4[b]};
+        double c[NMETH] = {};
+        z.add(complete8(cf, KL, S, L.V1[b], L.D[b], L.D1[b], L.D2[b], c), Z_GEO);
+        for (int m = MP2L3; m < NMETH; ++m) L.c[m][b] = c[m];
+        z.done(zr, b, 0, 0);
+    }
+    return ok;
+}
+
+// Completes the pairs b = b0..n of a JL block from their twelve sums; ok falls at a zero.
+template <bool DIAG>
+double complete_jl(const CorrFlags& cf, Lanes& L, int b0, int n, double ok, Zero& zr) {
+    const double *A1 = L.s[0], *A2 = L.s[1], *B = L.s[2], *M1 = L.s[3], *M2 = L.s[4], *Bm = L.s[5];
+    const double *F1 = L.s[6], *F2 = L.s[7], *Bf = L.s[8], *G1 = L.s[9], *G2 = L.s[10], *Bg = L.s[11];
+    for (int b = b0; b <= n; ++b) {
+        LaneZ<DIAG> z(ok);
+        const double D = L.D[b], v1 = L.V1[b], v2 = L.V2[b], d1 = L.D1[b], d2 = L.D2[b];
+        const double t1 = v1 / D, t2 = v2 / D;
+        const double X = v2 * v2 + v1 * v1 - v1 * v2;
+        const double l3 = A2[b] * t2 + A1[b] * t1;
+        const double g = D - B[b];
+        L.c[MP2L3][b] = l3;
+        L.c[MP2P4][b] = X * B[b] / (D * D);
+        L.c[MP2M3][b] = M2[b] * t2 + M1[b] * t1;
+        L.c[MP2M4][b] = X * Bm[b] / (D * D);
+        L.c[EN2F3][b] = (F2[b] * v2 + F1[b] * v1) * (1.0 / d1);
+        L.c[EN2P4][b] = X * Bf[b] / (d1 * d1);
+        L.c[EN2SF3][b] = (G2[b] * v2 + G1[b] * v1) * (1.0 / d2);
+        L.c[EN2SP4][b] = X * Bg[b] / (d2 * d2);
+        L.c[MP2G][b] = X / g;
+        L.c[MP2G3][b] = l3 * (D / g);
+        z.add(cf.geo & (g == 0.0), Z_GEO);
+        z.done(zr, b, 0, 0);
+    }
+    return ok;
+}
+
 template <bool BEL, bool EN, bool DIAG>
 bool block_kl(const Input& in, int i, int a, Lanes& L, Zero& zr) {
     using Z = LaneZ<DIAG>;
@@ -366,14 +410,7 @@ bool block_kl(const Input& in, int i, int a, Lanes& L, Zero& zr) {
             z.done(zr, b, b, c);
         });
     }
-    for (int b = b0; b <= n; ++b) {
-        Z z(ok);
-        const Sums8 S{L3[b], P4[b], M3[b], M4[b], F3[b], Q4[b], SF3[b], SQ4[b]};
-        double c[NMETH] = {};
-        z.add(complete8(in.cf, KL, S, V1[b], Dp[b], D1[b], D2[b], c), Z_GEO);
-        for (int m = MP2L3; m < NMETH; ++m) L.c[m][b] = c[m];
-        z.done(zr, b, 0, 0);
-    }
+    ok = complete_kl<DIAG>(in.cf, L, b0, n, ok, zr);
     return ok == 0.0;
 }
 
@@ -492,26 +529,7 @@ bool block_jl(const Input& in, int i, int j, int a, Lanes& L, Zero& zr) {
             z.done(zr, b, b, c);
         });
     }
-    for (int b = b0; b <= n; ++b) {
-        Z z(ok);
-        const double D = Dp[b], v1 = V1[b], v2 = V2[b], d1 = D1[b], d2 = D2[b];
-        const double t1 = v1 / D, t2 = v2 / D;
-        const double X = v2 * v2 + v1 * v1 - v1 * v2;
-        const double l3 = A2[b] * t2 + A1[b] * t1;
-        const double g = D - B[b];
-        L.c[MP2L3][b] = l3;
-        L.c[MP2P4][b] = X * B[b] / (D * D);
-        L.c[MP2M3][b] = M2[b] * t2 + M1[b] * t1;
-        L.c[MP2M4][b] = X * Bm[b] / (D * D);
-        L.c[EN2F3][b] = (F2[b] * v2 + F1[b] * v1) * (1.0 / d1);
-        L.c[EN2P4][b] = X * Bf[b] / (d1 * d1);
-        L.c[EN2SF3][b] = (G2[b] * v2 + G1[b] * v1) * (1.0 / d2);
-        L.c[EN2SP4][b] = X * Bg[b] / (d2 * d2);
-        L.c[MP2G][b] = X / g;
-        L.c[MP2G3][b] = l3 * (D / g);
-        z.add(in.cf.geo & (g == 0.0), Z_GEO);
-        z.done(zr, b, 0, 0);
-    }
+    ok = complete_jl<DIAG>(in.cf, L, b0, n, ok, zr);
     return ok == 0.0;
 }
 
