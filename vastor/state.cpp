@@ -1,4 +1,4 @@
-// The shared run data of the perturbation program and the MP3 scratch record.
+// The shared run data of the perturbation program and the storage of its (ov|ov) list.
 #include <cstring>
 
 #include "vastor/vastor.h"
