@@ -239,12 +239,21 @@ template <class Body>
     }
 }
 
+// Runs body(b, same) for b = lo..hi, same as a type.
+template <class Body>
+[[gnu::always_inline]] inline void lanes_as(int lo, int hi, bool same, Body&& body) {
+    if (same)
+        lanes(lo, hi, [&](int b) __attribute__((always_inline)) { body(b, std::true_type{}); });
+    else
+        lanes(lo, hi, [&](int b) __attribute__((always_inline)) { body(b, std::false_type{}); });
+}
+
 // Runs body(b, false) for b = lo..hi but c, or body(b, true) for all of them when all is set.
 template <class Body>
 [[gnu::always_inline]] inline void lanes_but(int lo, int hi, int c, bool all, Body&& body) {
     auto plain = [&](int b) __attribute__((always_inline)) { body(b, std::false_type{}); };
     if (all) {
-        lanes(lo, hi, [&](int b) __attribute__((always_inline)) { body(b, std::true_type{}); });
+        lanes_as(lo, hi, true, body);
     } else if (c < lo) {
         lanes(lo, hi, plain);
     } else {
@@ -483,7 +492,7 @@ bool block_jl(const Input& in, int i, int j, int a, Lanes& L, Zero& zr) {
             add(b, -1.0, f, dx, u1, u2, d1x, d2x, z);
             z.done(zr, b, from, k);
         };
-        lanes_but(b0, n, 0, p == q, body);
+        lanes_as(b0, n, p == q, body);
     };
     for (int k = 1; k <= nocc; ++k) {
         if (k != i) occupied(k, j, i, k, F(i, k));
