@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vastor/mp3.h"
+#include "vastor/mp3_molecule.h"
 
 namespace {
 
@@ -21,53 +22,13 @@ double seconds_since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-struct Molecule {
-    int o, v;
-    double eri(int p, int q, int r, int s) const {
-        if (p > q) std::swap(p, q);
-        if (r > s) std::swap(r, s);
-        if (p > r || (p == r && q > s)) std::swap(p, r), std::swap(q, s);
-        unsigned h = 12345u;
-        for (int x : {p, q, r, s}) h = (h ^ unsigned(x)) * 2654435761u + 0x9e3779b9u;
-        h ^= h >> 15;
-        return (p == q && r == s ? 0.5 : 0.05) * (double(h % 100000) / 100000.0 - 0.3);
-    }
-    static double weight(int p, int q, int r, int s) {
-        return (p == q ? 0.5 : 1.0) * (r == s ? 0.5 : 1.0) * (p == r && q == s ? 0.5 : 1.0);
-    }
-};
-
-// Calls f(entry) for every canonical quadruple of one class: both pairs from [lo1,hi1]
-// and [lo2,hi2].
-template <class F>
-long long for_class(int lo1, int hi1, int lo2, int hi2, const Molecule& m, F&& f) {
-    long long n = 0;
-    for (int p = lo1; p <= hi1; ++p)
-        for (int q = p; q <= hi1; ++q)
-            for (int r = (lo1 == lo2 ? p : lo2); r <= hi2; ++r)
-                for (int s = (lo1 == lo2 && r == p ? q : r); s <= hi2; ++s) {
-                    f(Mp3Entry{{p, q, r, s}, Molecule::weight(p, q, r, s) * m.eri(p, q, r, s)});
-                    ++n;
-                }
-    return n;
-}
-
 void run(int o, int v) {
-    const Molecule m{o, v};
+    const mp3test::Synthetic m{o, v, 12345u};
     const int nb = o + v;
-    reset_state();
-    RUN.NOCC = o;
-    RUN.NBAS = nb;
+    mp3test::load_state(m, 0);
+    // energies spread as in a molecule, every denominator negative
     for (int p = 1; p <= nb; ++p) RUN.ORBEN[p] = p <= o ? -1.5 + 0.02 * p : 0.2 + 0.03 * (p - o);
-    int n = 0;
-    for (int p = 1; p <= o; ++p)
-        for (int q = o + 1; q <= nb; ++q)
-            for (int r = p; r <= o; ++r)
-                for (int s = (r == p ? q : o + 1); s <= nb; ++s) {
-                    OVL.OVIDX[n][0] = p, OVL.OVIDX[n][1] = q, OVL.OVIDX[n][2] = r, OVL.OVIDX[n][3] = s;
-                    OVL.OVVAL[n++] = m.eri(p, q, r, s);
-                }
-    OVL.NOVLST = n;
+    const int n = OVL.NOVLST;
     std::printf("== %d occupied, %d virtual orbitals: %d (ov|ov) integrals\n", o, v, n);
 
     Mp3Dense d;
@@ -77,18 +38,18 @@ void run(int o, int v) {
     const double t912 = seconds_since(t);
     t = Clock::now();
     d.vvvv_begin();
-    const long long nvvvv = for_class(o + 1, nb, o + 1, nb, m, [&](const Mp3Entry& e) { d.vvvv_add(e); });
+    const long long nvvvv = mp3test::for_class(m, VVVV, [&](const Mp3Entry& e) { d.vvvv_add(e); });
     const double s12 = d.vvvv_end();
     const double t12 = seconds_since(t);
     t = Clock::now();
     d.oooo_begin();
     double s34 = 0.0;
-    const long long noooo = for_class(1, o, 1, o, m, [&](const Mp3Entry& e) { s34 += d.oooo_term(e); });
+    const long long noooo = mp3test::for_class(m, OOOO, [&](const Mp3Entry& e) { s34 += d.oooo_term(e); });
     const double t34 = seconds_since(t);
     t = Clock::now();
     d.oovv_begin();
     double s56 = 0.0, s78 = 0.0;
-    const long long noovv = for_class(1, o, o + 1, nb, m, [&](const Mp3Entry& e) { d.oovv_term(e, s56, s78); });
+    const long long noovv = mp3test::for_class(m, OOVV, [&](const Mp3Entry& e) { d.oovv_term(e, s56, s78); });
     d.release();
     const double t58 = seconds_since(t);
 

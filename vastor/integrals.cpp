@@ -85,6 +85,23 @@ void close_mp3(int f) {
     SCR.FILE[f].finish();
 }
 
+// The list is sized for every (ia|jb) once; a file holding some under other index orders
+// (or twice) makes it grow, up to NBULL.
+void grow_list() {
+    if (SCR.NMP2 > NBULL) {
+        write_free(std::cout, {" REACHED BUFFER SIZE OF NBULL=", NBULL});
+        support::stop(" INCREASE NBULL ");
+    }
+    OVL.reserve(std::max(SCR.NMP2, static_cast<int>(std::min<long long>(2LL * OVL.CAP, NBULL))));
+}
+
+// Entries of the list when each (ia|jb) of the correlated orbitals is there once.
+int list_size() {
+    const long long nov =
+        (long long)std::max(RUN.NOCC - (OPT.FREEZE ? RUN.NFROZ : 0), 0) * std::max(RUN.NBAS - RUN.NOCC, 0);
+    return static_cast<int>(std::min<long long>(nov * (nov + 1) / 2, NBULL));
+}
+
 // One entry (the work of CLSINT), inlined into the reading loop.
 [[gnu::always_inline]] inline void classify(int& I, int& J, int& K, int& L, double& V) {
     const double size = std::fabs(V);
@@ -142,10 +159,8 @@ void close_mp3(int f) {
         add_mp3(f, P, Q, R, S, V);
     }
     if (oi != oj && ok != ol) {
-        if (++SCR.NMP2 > NBULL) [[unlikely]] {
-            write_free(std::cout, {" REACHED BUFFER SIZE OF NBULL=", NBULL});
-            support::stop(" INCREASE NBULL ");
-        }
+        if (++SCR.NMP2 > OVL.CAP) [[unlikely]]
+            grow_list();
         std::int32_t* e = OVL.OVIDX[SCR.NMP2 - 1];
         ORDPR(I, J, K, L, e[0], e[1], e[2], e[3]);
         OVL.OVVAL[SCR.NMP2 - 1] = V;
@@ -204,6 +219,7 @@ void RD2INT(int IUNIT) {
     SCR.NCOUOV = 0;
     largest_index = 0;
     smallest_value = std::numeric_limits<double>::infinity();
+    OVL.reserve(list_size());
 
     if (OPT.MP3) {
         for (int f = 0; f < 3; ++f) SCR.FILE[f].create(MP3NAME[f], MP3UNIT[f]);

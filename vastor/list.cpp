@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 #include "support/format.h"
 #include "support/reports.h"
@@ -47,19 +48,14 @@ int search(const std::int32_t* key) {
     return -1;
 }
 
-// Sort scratch: (key << 32 | position) items and their radix copy.
-std::uint64_t SORTA[NBULL];
-std::uint64_t SORTB[NBULL];
-
 // Packs a quadruple of indices 0..255 into 32 bits that order as the quadruple does.
 inline bool packable(const Quad& q) {
     return (static_cast<std::uint32_t>(q[0]) | static_cast<std::uint32_t>(q[1]) |
             static_cast<std::uint32_t>(q[2]) | static_cast<std::uint32_t>(q[3])) < 256u;
 }
 
-// One stable counting pass on a 16-bit digit of the key.
-void radix_pass(const std::uint64_t* from, std::uint64_t* to, int n, int shift) {
-    static std::uint32_t count[65536 + 1];
+// One stable counting pass on a 16-bit digit of the key; count holds 65,537 counters.
+void radix_pass(const std::uint64_t* from, std::uint64_t* to, int n, int shift, std::uint32_t* count) {
     std::fill(count, count + 65536 + 1, 0u);
     for (int k = 0; k < n; ++k) ++count[((from[k] >> shift) & 0xffffu) + 1];
     for (int d = 0; d < 65536; ++d) count[d + 1] += count[d];
@@ -122,6 +118,10 @@ void sort_list(Quad* IND, double* VAL, int N) {
     if (N < 2) return;
     for (int k = 0; k < N; ++k)
         if (!packable(IND[k])) return HPSRT4(IND, VAL, N);
+    // (key << 32 | position) items, their radix copy and the digit counters
+    const auto SORTA = std::make_unique_for_overwrite<std::uint64_t[]>(N);
+    const auto SORTB = std::make_unique_for_overwrite<std::uint64_t[]>(N);
+    const auto count = std::make_unique_for_overwrite<std::uint32_t[]>(65536 + 1);
     for (int k = 0; k < N; ++k) {
         const std::uint32_t key = static_cast<std::uint32_t>(IND[k][0]) << 24 |
                                   static_cast<std::uint32_t>(IND[k][1]) << 16 |
@@ -129,8 +129,8 @@ void sort_list(Quad* IND, double* VAL, int N) {
                                   static_cast<std::uint32_t>(IND[k][3]);
         SORTA[k] = static_cast<std::uint64_t>(key) << 32 | static_cast<std::uint32_t>(k);
     }
-    radix_pass(SORTA, SORTB, N, 32);
-    radix_pass(SORTB, SORTA, N, 48);
+    radix_pass(SORTA.get(), SORTB.get(), N, 32, count.get());
+    radix_pass(SORTB.get(), SORTA.get(), N, 48, count.get());
     for (int k = 1; k < N; ++k)
         if ((SORTA[k] >> 32) == (SORTA[k - 1] >> 32)) return HPSRT4(IND, VAL, N);
     for (int k = 0; k < N; ++k) SORTB[k] = std::bit_cast<std::uint64_t>(VAL[SORTA[k] & 0xffffffffu]);

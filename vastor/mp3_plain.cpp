@@ -7,6 +7,8 @@ namespace vastor {
 
 namespace {
 inline double I(int p, int q, int r, int s) { return GETINT(p, q, r, s); }
+// The ladder numerator of two exchange-related couples: (2x - y) p + (2y - x) q.
+inline double ladder(double x, double y, double p, double q) { return (2.0 * x - y) * p + (2.0 * y - x) * q; }
 }  // namespace
 
 double plain_912(int n) {
@@ -32,12 +34,8 @@ double plain_12(int a, int b, int c, int d) {
     for (int i = 1; i <= RUN.NOCC; ++i)
         for (int j = 1; j <= RUN.NOCC; ++j) {
             auto D = [&](int x, int y) { return e[i] + e[j] - e[x] - e[y]; };
-            const double X1 = ((2.0 * I(i, b, j, d) - I(i, d, j, b)) * I(i, a, j, c) +
-                               (2.0 * I(i, d, j, b) - I(i, b, j, d)) * I(i, c, j, a)) /
-                              (D(b, d) * D(a, c));
-            const double X2 = ((2.0 * I(i, a, j, d) - I(i, d, j, a)) * I(i, b, j, c) +
-                               (2.0 * I(i, d, j, a) - I(i, a, j, d)) * I(i, c, j, b)) /
-                              (D(a, d) * D(b, c));
+            const double X1 = ladder(I(i, b, j, d), I(i, d, j, b), I(i, a, j, c), I(i, c, j, a)) / (D(b, d) * D(a, c));
+            const double X2 = ladder(I(i, a, j, d), I(i, d, j, a), I(i, b, j, c), I(i, c, j, b)) / (D(a, d) * D(b, c));
             sum += X2 + X1;
         }
     return sum;
@@ -49,12 +47,8 @@ double plain_34(int i, int j, int k, int l) {
     for (int a = RUN.NOCC + 1; a <= RUN.NBAS; ++a)
         for (int b = RUN.NOCC + 1; b <= RUN.NBAS; ++b) {
             auto D = [&](int x, int y) { return e[x] + e[y] - e[a] - e[b]; };
-            const double X1 = ((2.0 * I(j, a, l, b) - I(j, b, l, a)) * I(i, a, k, b) +
-                               (2.0 * I(j, b, l, a) - I(j, a, l, b)) * I(i, b, k, a)) /
-                              (D(j, l) * D(i, k));
-            const double X2 = ((2.0 * I(j, a, k, b) - I(j, b, k, a)) * I(i, a, l, b) +
-                               (2.0 * I(j, b, k, a) - I(j, a, k, b)) * I(i, b, l, a)) /
-                              (D(i, l) * D(j, k));
+            const double X1 = ladder(I(j, a, l, b), I(j, b, l, a), I(i, a, k, b), I(i, b, k, a)) / (D(j, l) * D(i, k));
+            const double X2 = ladder(I(j, a, k, b), I(j, b, k, a), I(i, a, l, b), I(i, b, l, a)) / (D(i, l) * D(j, k));
             sum += X2 + X1;
         }
     return sum;

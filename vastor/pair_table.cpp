@@ -1,6 +1,5 @@
 // The (ov|ov) integrals of the sorted list as a dense symmetric table over
 // occupied-virtual pairs, so that the pair loop reads rows instead of searching.
-#include <algorithm>
 #include <iostream>
 
 #include "support/format.h"
@@ -10,23 +9,16 @@
 
 namespace vastor {
 
-namespace {
-// Static storage for o x v up to 10,000 (200 functions); pages never touched cost nothing.
-double OVTAB[OvTable::CAP];
-OvTable TABLE;
-}  // namespace
-
-const OvTable& fill_ov_table() {
-    OvTable& T = TABLE;
+OvTable fill_ov_table() {
+    OvTable T;
     T.nocc = RUN.NOCC;
     T.nvirt = RUN.NBAS - RUN.NOCC;
     T.nov = (long long)T.nocc * T.nvirt;
-    T.t = OVTAB;
     if (T.nov * T.nov > OvTable::CAP) {  // only with more than NBASM orbitals
         support::write_free(std::cout, {" NOCC, NVIRT: ", T.nocc, T.nvirt, " EXCEED THE (OV|OV) TABLE OF ", OvTable::CAP});
         support::stop(" TOO MANY ORBITALS FOR THE PAIR ENERGIES ");
     }
-    std::fill(OVTAB, OVTAB + T.nov * T.nov, 0.0);
+    T.t.assign(T.nov * T.nov, 0.0);
     // GETINT looks a quadruple up under its canonical key (occupied index first in each
     // pair): an entry stored otherwise is never found, so it is not in the table either.
     for (int n = 0; n < OVL.NOVLST; ++n) {
@@ -35,8 +27,8 @@ const OvTable& fill_ov_table() {
                            q[2] <= T.nocc && q[3] > T.nocc && q[3] <= RUN.NBAS;
         if (!found) continue;
         const long long x = T.ov(q[0], q[1]), y = T.ov(q[2], q[3]);
-        OVTAB[x * T.nov + y] = OVL.OVVAL[n];
-        OVTAB[y * T.nov + x] = OVL.OVVAL[n];
+        T.t[x * T.nov + y] = OVL.OVVAL[n];
+        T.t[y * T.nov + x] = OVL.OVVAL[n];
     }
     return T;
 }

@@ -2,6 +2,8 @@
 // Pair energies of the perturbation program: the Epstein-Nesbet denominators, the
 // per-class accumulators of the thirteen methods, the dense (ia|jb) table the pair loop
 // reads, and the off-diagonal Fock corrections of non-canonical orbitals.
+#include <vector>
+
 #include "vastor/vastor.h"
 
 namespace vastor {
@@ -42,18 +44,20 @@ struct OvTable {
     static constexpr long long CAP = 100000000LL;  // (o x v)^2 for o x v = 10,000
     int nocc = 0, nvirt = 0;
     long long nov = 0;
-    double* t = nullptr;
+    std::vector<double> t;
     // Position of the pair (p occupied, q virtual) in a row.
     long long ov(int p, int q) const { return (long long)(p - 1) * nvirt + (q - nocc - 1); }
     // Row of (p, q): element ov(r, s) is (pq|rs).
-    const double* row(int p, int q) const { return t + ov(p, q) * nov; }
+    const double* row(int p, int q) const { return t.data() + ov(p, q) * nov; }
     double operator()(int p, int q, int r, int s) const { return t[ov(p, q) * nov + ov(r, s)]; }
 };
-// Fills the table from OVL for the current NOCC and NBAS.
-const OvTable& fill_ov_table();
+// The table of OVL for the current NOCC and NBAS.
+OvTable fill_ov_table();
 
-// The pair loop with its corrections; accumulates into PAIRS.E (before class factors).
-void pair_loop(const OvTable& T, bool corrections, const CorrFlags& cf);
+// The pair loop with its corrections over the orbitals of run and the integrals of T;
+// adds each pair to E(method, class) (before the class factors).
+void pair_loop(const RunData& run, const OvTable& T, bool corrections, const CorrFlags& cf,
+               double (&E)[NMETH][4]);
 
 // A pair whose denominator is exactly zero: the listing names the pair, the neighbour
 // (replaced orbital and its replacement, 0 when none) and the denominator, then stops.

@@ -66,7 +66,7 @@ void PERTEN() {
     cf.en = OPT.VAS34;
     cf.geo = OPT.FINF;
     cf.geo3 = OPT.FINF && OPT.F3RD;
-    pair_loop(fill_ov_table(), corrections, cf);
+    pair_loop(RUN, fill_ov_table(), corrections, cf, P.E);
 
     // Class factors: a pair of distinct orbitals stands for both of its orders.
     auto scale = [&](int m, double kk, double kl, double jk, double jl) {

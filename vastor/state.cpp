@@ -1,4 +1,6 @@
-// The shared run data of the perturbation program and the MP3 scratch record.
+// The shared run data of the perturbation program and the storage of its (ov|ov) list.
+#include <cstring>
+
 #include "vastor/vastor.h"
 
 namespace vastor {
@@ -18,6 +20,22 @@ void reset_state() {
         SCR.NFILL[f] = 0;
         SCR.FILE[f].close();
     }
+}
+
+void OvList::reserve(int n) {
+    if (n <= CAP) return;
+    // left uninitialised: only the entries written are ever touched
+    std::unique_ptr<std::int32_t[][4]> idx(new std::int32_t[n][4]);
+    std::unique_ptr<double[]> val(new double[n]);
+    if (CAP > 0) {
+        std::memcpy(idx.get(), OVIDX, sizeof(OVIDX[0]) * CAP);
+        std::memcpy(val.get(), OVVAL, sizeof(double) * CAP);
+    }
+    idx_ = std::move(idx);
+    val_ = std::move(val);
+    OVIDX = idx_.get();
+    OVVAL = val_.get();
+    CAP = n;
 }
 
 }  // namespace vastor

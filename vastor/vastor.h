@@ -4,6 +4,7 @@
 // Orbital vectors (ORBEN) are 1-based, element 0 unused. After RD2INT the occupied MOs
 // are 1..NOCC and the virtual ones NOCC+1..NBAS (frozen orbitals dropped, rest renumbered).
 #include <cstdint>
+#include <memory>
 
 #include "support/matrix.h"
 #include "support/param.h"
@@ -15,8 +16,8 @@ using support::Matrix;
 using support::NBASM;
 using support::NWBUF;
 
-// Capacity of the in-core (ov|ov) list: o x v is at most 10,000 for 200 functions, so
-// every closed-shell molecule within the build limit fits (10,000 x 10,001 / 2 pairs).
+// Largest (ov|ov) list: o x v is at most 10,000 for 200 functions, so every closed-shell
+// molecule within the build limit fits (10,000 x 10,001 / 2 pairs).
 inline constexpr int NBULL = 50005000;
 
 // The *VAS options, one field per keyword (defaults as set by RDOPT).
@@ -52,12 +53,19 @@ struct RunData {
 };
 
 // The in-core (ov|ov) list. Entry n (1-based) is OVIDX[n-1][0..3] = (P, Q, R, S) with
-// value OVVAL[n-1]; entries 1..NOVLST are valid. Sorted ascending by CHKSRT.
-// Static storage: pages never touched cost nothing.
+// value OVVAL[n-1]; entries 1..NOVLST are valid. Sorted ascending by CHKSRT. The arrays
+// hold CAP entries, allocated for the molecule before its integrals are read.
 struct OvList {
     int NOVLST = 0;
-    std::int32_t OVIDX[NBULL][4];
-    double OVVAL[NBULL];
+    int CAP = 0;
+    std::int32_t (*OVIDX)[4] = nullptr;
+    double* OVVAL = nullptr;
+    // Room for at least n entries; the entries held are kept.
+    void reserve(int n);
+
+private:
+    std::unique_ptr<std::int32_t[][4]> idx_;
+    std::unique_ptr<double[]> val_;
 };
 
 // One entry of an MP3 scratch record: indices P, Q, R, S then the weighted value
@@ -92,7 +100,7 @@ extern OvList OVL;
 extern Mp3Scratch SCR;
 
 // Puts the options, the run data, the counters and the list count back to their start
-// values (the list arrays themselves are left alone).
+// values (the list keeps its arrays).
 void reset_state();
 
 

@@ -1,7 +1,7 @@
 // Corrections from the off-diagonal Fock elements of non-canonical orbitals: zero for
 // canonical orbitals, MP2 + L3 + P4 approaching the canonical MP2 as occupied orbitals
-// are rotated less, every method against the pair-by-pair form with list lookups, and
-// the rows and blocks each option prints.
+// are rotated less, every method equal to the last bit to the pair-by-pair form with list
+// lookups, and the rows and blocks each option prints.
 #include "pair_fixture.h"
 
 namespace vastortest {
@@ -388,7 +388,7 @@ TEST_F(Fock, EveryMethodEqualsThePairByPairForm) {
     const Literal R = literal_pairs();
     for (int m = 0; m < NMETH; ++m)
         for (int cls = 0; cls < 4; ++cls) {
-            EXPECT_NEAR(PAIRS.E[m][cls], R.E[m][cls], 1e-15 + 1e-13 * std::fabs(R.E[m][cls]))
+            EXPECT_EQ(PAIRS.E[m][cls], R.E[m][cls])
                 << "method " << m << " class " << cls;
             EXPECT_NE(R.E[m][cls], 0.0) << "method " << m << " class " << cls;
         }

@@ -73,6 +73,7 @@ TEST(Mp3Entries, OutsideTheirClassSumAsThePlainLoops) {
     RunDir dir("mp3");
     load_state(m, 5);
     int& n = OVL.NOVLST;
+    OVL.reserve(n + 1);
     OVL.OVIDX[n][0] = 2, OVL.OVIDX[n][1] = 5, OVL.OVIDX[n][2] = 1, OVL.OVIDX[n][3] = 6;
     OVL.OVVAL[n++] = 0.07;
     vastor::HPSRT4(OVL.OVIDX, OVL.OVVAL, n);

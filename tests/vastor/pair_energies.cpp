@@ -50,7 +50,8 @@ class Pairs : public VastorTest {};
 
 // EN2 is the sum over doubly excited determinants of spin orbitals of |<IJ||AB>|^2 over
 // E0 - <D|H|D>; here over all ordered spin-orbital quadruples, a quarter of each. EN2S
-// takes the determinants of one spatial excitation together.
+// takes the determinants of one spatial excitation together. The totals, and pair by pair
+// the energy forms of the EN denominators.
 TEST_F(Pairs, EpsteinNesbetIsThePlainSumOverSpinOrbitals) {
     const int nbas = 7, nocc = 3;
     write_model_run(nbas, nocc);
@@ -126,14 +127,30 @@ TEST_F(Pairs, EpsteinNesbetIsThePlainSumOverSpinOrbitals) {
                 }
     double en2s = 0.0;
     for (const auto& [key, m] : groups) {
-        double vv = 0.0, vmv = 0.0;
+        double vv = 0.0, vmv = 0.0, en2_pair = 0.0;
         for (size_t x = 0; x < m.size(); ++x) {
             vv += m[x].v * m[x].v;
             vmv += m[x].v * m[x].v * m[x].den;
+            en2_pair += m[x].v * m[x].v / m[x].den;
             for (size_t y = 0; y < m.size(); ++y)
                 if (y != x) vmv -= m[x].v * m[y].v * couple(m[x].d, m[y].d);
         }
-        if (vv != 0.0) en2s += vv * vv / vmv;
+        const double en2s_pair = vv != 0.0 ? vv * vv / vmv : 0.0;
+        en2s += en2s_pair;
+        // The energy forms of one spatial pair, times the determinants of its class (1 for
+        // i,i -> a,a; 2 for i,i -> a,b and i,j -> a,a; 4 for i,j -> a,b).
+        const auto [i, j, a, b] = key;
+        const double D0 = e(i) + e(j) - e(a) - e(b);
+        double e1, e2, factor = 2.0;
+        if (i == j)
+            vastor::EN2IKL(i + 1, 0, a + 1, b + 1, T(i, a, i, b), D0, e1, e2);
+        else if (a == b)
+            vastor::EN2IJK(i + 1, j + 1, a + 1, 0, T(i, a, j, a), D0, e1, e2);
+        else
+            vastor::EN2IJL(i + 1, j + 1, a + 1, b + 1, T(i, a, j, b), T(i, b, j, a), D0, e1, e2), factor = 4.0;
+        if (i == j && a == b) factor = 1.0, e2 = e1;  // one determinant: EN2S is EN2
+        EXPECT_NEAR(factor * e1, en2_pair, 1e-13 * std::fabs(en2_pair)) << i << j << a << b;
+        EXPECT_NEAR(factor * e2, en2s_pair, 1e-13 * std::fabs(en2s_pair)) << i << j << a << b;
     }
     EXPECT_NEAR(PAIRS.T[vastor::EN2S], en2s, 1e-14);
     for (int cls : {vastor::KL, vastor::JK, vastor::JL})
@@ -272,30 +289,13 @@ TEST_F(Pairs, NoVirtualOrbitalsGiveZeros) {
 namespace vastortest {
 namespace {
 
-// The energy forms of the three EN denominators give the pair energies the denominators
-// give: V^2 over them, and for i,j -> a,b with both integrals X over them.
-TEST_F(Pairs, EnergyFormsOfTheDenominators) {
+// Without integrals the effective EN denominators of i,j -> a,b are both 1.
+TEST_F(Pairs, EffectiveDenominatorsWithoutIntegrals) {
     write_model_run(6, 3);
     run_vastor();
     const double* e = vastor::RUN.ORBEN;
-    double d1, d2, e1, e2;
-    const double V = vastor::GETINT(1, 4, 1, 5), D = 2 * e[1] - e[4] - e[5];
-    vastor::DENIKL(1, 4, 5, D, d1, d2);
-    vastor::EN2IKL(1, 0, 4, 5, V, D, e1, e2);
-    EXPECT_EQ(e1, V * V / d1);
-    EXPECT_EQ(e2, V * V / d2);
-    const double W = vastor::GETINT(1, 4, 2, 4), DW = e[1] + e[2] - 2 * e[4];
-    vastor::DENIJK(1, 2, 4, DW, d1, d2);
-    vastor::EN2IJK(1, 2, 4, 0, W, DW, e1, e2);
-    EXPECT_EQ(e1, W * W / d1);
-    EXPECT_EQ(e2, W * W / d2);
-    const double V1 = vastor::GETINT(1, 4, 2, 5), V2 = vastor::GETINT(1, 5, 2, 4), DX = e[2] + e[1] - e[4] - e[5];
-    const double X = V2 * V2 + V1 * V1 - V1 * V2;
-    vastor::DENIJL(1, 2, 4, 5, V1, V2, DX, d1, d2);
-    vastor::EN2IJL(1, 2, 4, 5, V1, V2, DX, e1, e2);
-    EXPECT_NEAR(e1, X / d1, 1e-15 * std::fabs(e1));
-    EXPECT_EQ(e2, X / d2);
-    // without integrals both guards give 1
+    const double DX = e[2] + e[1] - e[4] - e[5];
+    double d1, d2;
     vastor::DENIJL(1, 2, 4, 5, 0.0, 0.0, DX, d1, d2);
     EXPECT_EQ(d1, 1.0);
     EXPECT_EQ(d2, 1.0);

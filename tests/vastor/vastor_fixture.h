@@ -93,6 +93,7 @@ inline double model_value(int p, int q, int r, int s) {
 // The in-core list filled with the entries as given.
 inline void fill_list(const std::vector<Entry>& entries) {
     vastor::OVL.NOVLST = static_cast<int>(entries.size());
+    vastor::OVL.reserve(vastor::OVL.NOVLST);
     for (size_t n = 0; n < entries.size(); ++n) {
         const Entry& e = entries[n];
         vastor::OVL.OVIDX[n][0] = e.i;
