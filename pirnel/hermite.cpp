@@ -1,85 +1,15 @@
 // McMurchie-Davidson kernels: the Hermite Coulomb integrals R(t,u,v) from scaled Boys
 // values, R^(n)(t,u,v+1) = Z R^(n+1)(t,u,v) + v R^(n+1)(t,u,v-1) and likewise along u and t,
 // and the transfer of such a table to the cartesian components of a shell pair.
+#include "pirnel/hermite.h"
 #include "pirnel/kernels.h"
 #include "pirnel/pirnel.h"
 
 namespace pirnel {
 
-namespace {
-
-// Level i+1 of a chain of the recursion from levels i (a) and i-1 (b, none at i = 0),
-// orders 0..m: R'(i+1)[n] = x R'(i)[n+1] + i R'(i-1)[n+1], every value a row over the nq
-// quartets. Order 0 is a result and goes to out; orders n >= 1 go to w + n*rs.
-template <bool ONE>
-inline void level(double* out, double* w, const double* a, const double* b, const double* __restrict x, int i,
-                  int m, int nq, int rs) {
-    for (int n = 0; n <= m; ++n) {
-        double* __restrict d = n == 0 ? out : w + n * rs;
-        const double* __restrict an = a + (n + 1) * rs;
-        if (i == 0) {
-            for (int q = 0; q < nq; ++q) d[q] = x[q] * an[q];
-        } else {
-            const double* __restrict bn = b + (n + 1) * rs;
-            const double f = i;
-            for (int q = 0; q < nq; ++q) d[q] = x[q] * an[q] + f * bn[q];
-        }
-    }
-}
-
-// The recursion along t from the Boys rows, along u from each t, along v from each (t, u);
-// every level of the current three chains is kept (rows of order n >= 1 in work), so that
-// every R^(n)(t,u,v) is formed once. ONE: a single quartet, nq = rs = 1.
-template <bool ONE>
-void build(const double* F, const double* X, const double* Y, const double* Z, int N, int nq_, int rs_,
-           const HermiteOut& o, double* work) {
-    const int nq = ONE ? 1 : nq_, rs = ONE ? 1 : rs_;
-    auto row = [&](int t, int u, int v, int h) { return o.R + t * o.st + u * o.su + v * o.sv + h * o.sh; };
-    double* const r0 = row(0, 0, 0, 0);
-    for (int q = 0; q < nq; ++q) r0[q] = F[q];
-    if (N == 0) return;
-    // level i of a chain: order n >= 1 at base + n*rs
-    const double* xl[NHMX + 1];
-    const double* yl[NHMX + 1];
-    const double* zl[NHMX + 1];
-    double* const wx = work;
-    double* const wy = work + N * N * rs;
-    double* const wz = work + 2 * N * N * rs;
-    xl[0] = F;
-    for (int t = 0, h = 0; t <= N; ++t) {
-        if (t > 0) {
-            double* w = wx + (t - 1) * N * rs;
-            level<ONE>(row(t, 0, 0, h), w, xl[t - 1], t > 1 ? xl[t - 2] : nullptr, X, t - 1, N - t, nq, rs);
-            xl[t] = w;
-        }
-        yl[0] = xl[t];
-        for (int u = 0; u <= N - t; ++u) {
-            if (u > 0) {
-                double* w = wy + (u - 1) * N * rs;
-                level<ONE>(row(t, u, 0, h), w, yl[u - 1], u > 1 ? yl[u - 2] : nullptr, Y, u - 1, N - t - u, nq, rs);
-                yl[u] = w;
-            }
-            zl[0] = yl[u];
-            const int nv = N - t - u;
-            for (int v = 1; v <= nv; ++v) {
-                double* w = wz + (v - 1) * N * rs;
-                level<ONE>(row(t, u, v, h + v), w, zl[v - 1], v > 1 ? zl[v - 2] : nullptr, Z, v - 1, nv - v, nq, rs);
-                zl[v] = w;
-            }
-            h += nv + 1;
-        }
-    }
-}
-
-}  // namespace
-
 void hermite_rows(const double* F, const double* X, const double* Y, const double* Z, int N, int nq, int rs,
                   const HermiteOut& out, double* work) {
-    build<false>(F, X, Y, Z, N, nq, rs, out, work);
-}
-
-void hermite_one(const double* F, const double* PC, int N, const HermiteOut& out, double* work) {
-    build<true>(F, PC, PC + 1, PC + 2, N, 1, 1, out, work);
+    hermite_build<false>(F, X, Y, Z, N, nq, rs, out, work);
 }
 
 void RMCMUR(double* R, const double* FNU, const double* PC, int N) {

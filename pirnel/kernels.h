@@ -39,7 +39,8 @@ inline constexpr int BOYS_BATCH = 256;
 // over the quartets: the scaled Boys values of order n in the row at F + n*rs, the
 // separation in the rows X, Y, Z. R(t,u,v), the h-th entry of the Hermite list (t
 // outermost, v innermost), goes to the row at R + t*st + u*su + v*sv + h*sh. work holds
-// hermite_work(N, rs) doubles. hermite_one: a single quartet, separation PC[0..2].
+// hermite_work(N, rs) doubles. hermite_one (hermite.h): a single quartet, separation
+// PC[0..2].
 struct HermiteOut {
     double* R;
     int st, su, sv, sh;
@@ -47,7 +48,6 @@ struct HermiteOut {
 constexpr int hermite_work(int N, int rs) { return 3 * N * N * rs; }
 void hermite_rows(const double* F, const double* X, const double* Y, const double* Z, int N, int nq, int rs,
                   const HermiteOut& out, double* work);
-void hermite_one(const double* F, const double* PC, int N, const HermiteOut& out, double* work);
 
 // Highest order the quartet kernels take in rows over a batch.
 inline constexpr int HBATCH_N = 4;

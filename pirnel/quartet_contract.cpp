@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "pirnel/boys.h"
+#include "pirnel/hermite.h"
 #include "pirnel/quartet_common.h"
 
 namespace pirnel::detail {
@@ -73,25 +74,27 @@ inline double dot(const double* __restrict a, const double* __restrict b, int n)
     return (s0 + s2) + (s1 + s3);
 }
 
+// The kernels below take their arrays as distinct pointers (restrict): parts of one
+// working storage, which the compiler could not tell apart otherwise.
+
 // Inner expansion of the batch into XH of outer pair g, low orders: the Hermite tables of
 // the whole batch are rows over its quartets, each term a dot product over the inner pairs.
-void inner_rows(QuartetWork& w, const PairLayout& Li, const PairLayout& Lo, int n0, int n1, int ltot, int g) {
-    const Batch& B = w.batch;
-    const InnerPairs& in = w.inner;
+void inner_rows(double* __restrict XH, const InnerPairs& in, const double* __restrict R, const PairLayout& Li,
+                const PairLayout& Lo, int n0, int n1, int ltot, int g) {
     const int len = n1 - n0, nho = Lo.nh;
     const int* pos = KEYS.pos[ltot];
+    const double* __restrict coef = in.coef;
     for (int m = 0; m < Li.nterm; ++m) {
-        const double* c = in.coef + m * in.stride + n0;
+        const double* c = coef + m * in.stride + n0;
         const int key = Li.term[m].key;
-        double* x = w.XH + Li.comp[m] * nho;
-        for (int h = 0; h < nho; ++h) x[h] += dot(c, B.R[pos[key + Lo.hkey[h]]] + g * len, len);
+        double* x = XH + Li.comp[m] * nho;
+        for (int h = 0; h < nho; ++h) x[h] += dot(c, R + pos[key + Lo.hkey[h]] * QB + g * len, len);
     }
 }
 
-// The same for higher orders, one primitive quartet at a time through the dense table.
-void inner_dense(QuartetWork& w, const PairLayout& Li, const PairLayout& Lo, int n0, int n1, int ltot, int g) {
-    const Batch& B = w.batch;
-    const InnerPairs& in = w.inner;
+// The same for higher orders, one primitive quartet at a time through the dense table R3.
+void inner_dense(double* __restrict XH, double* __restrict R3, double* __restrict hwork, const Batch& B,
+                 const InnerPairs& in, const PairLayout& Li, const PairLayout& Lo, int n0, int n1, int ltot, int g) {
     const int len = n1 - n0, nho = Lo.nh, nt = Li.nterm;
     const int* off = Li.off;
     const int* comp = Li.comp;
@@ -101,20 +104,20 @@ void inner_dense(QuartetWork& w, const PairLayout& Li, const PairLayout& Lo, int
         double FNU[LTOTMX + 1];
         for (int n = 0; n <= ltot; ++n) FNU[n] = B.F[n][q];
         const double PQ[3] = {B.PQ[0][q], B.PQ[1][q], B.PQ[2][q]};
-        hermite_one(FNU, PQ, ltot, HermiteOut{w.R3, HS2, HS, 1, 0}, w.hwork);
+        hermite_one(FNU, PQ, ltot, HermiteOut{R3, HS2, HS, 1, 0}, hwork);
         const double* coef = in.coef + n0 + k;
         for (int m = 0; m < nt; ++m) {
             const double c = coef[m * in.stride];
-            const double* r = w.R3 + off[m];
-            double* x = w.XH + comp[m] * nho;
+            const double* r = R3 + off[m];
+            double* x = XH + comp[m] * nho;
             for (int h = 0; h < nho; ++h) x[h] += c * r[hoff[h]];
         }
     }
 }
 
-// Outer expansion of outer pair g, once per outer primitive pair after the inner sum.
-void outer_expansion(QuartetWork& w, const Side& so, const PrimPair& o, const double* coef, const PairLayout& Lo,
-                     int nki) {
+// Outer expansion of outer pair g into ZC, once per outer primitive pair after the inner sum.
+void outer_expansion(double* __restrict ZC, const double* __restrict XH, const Side& so, const PrimPair& o,
+                     const double* coef, const PairLayout& Lo, int nki) {
     double ocoef[MAXTERM];
     if (!coef) {
         double E[3][NE];
@@ -124,10 +127,10 @@ void outer_expansion(QuartetWork& w, const Side& so, const PrimPair& o, const do
     }
     const int nho = Lo.nh;
     for (int k = 0; k < Lo.ncomp; ++k) {
-        double* z = w.ZC + k * nki;
+        double* z = ZC + k * nki;
         for (int m = Lo.first[k]; m < Lo.first[k + 1]; ++m) {
             const double e = coef[m];
-            const double* x = w.XH + Lo.term[m].h;
+            const double* x = XH + Lo.term[m].h;
             for (int l = 0; l < nki; ++l) z[l] += e * x[l * nho];
         }
     }
@@ -207,10 +210,10 @@ void contract_quartet(const Quartet& q, const BasisModel& bas, QuartetWork& w) {
                     if (n0 == 0)
                         for (int m = 0; m < nho * nki; ++m) w.XH[m] = 0.0;
                     if (ltot <= HBATCH_N)
-                        inner_rows(w, Li, Lo, n0, n1, ltot, g);
+                        inner_rows(w.XH, in, B.R[0], Li, Lo, n0, n1, ltot, g);
                     else
-                        inner_dense(w, Li, Lo, n0, n1, ltot, g);
-                    if (n1 == nin) outer_expansion(w, so, B.outer[g], B.ocoef[g], Lo, nki);
+                        inner_dense(w.XH, w.R3, w.hwork, B, in, Li, Lo, n0, n1, ltot, g);
+                    if (n1 == nin) outer_expansion(w.ZC, w.XH, so, B.outer[g], B.ocoef[g], Lo, nki);
                 }
             }
         }
