@@ -136,6 +136,30 @@ void outer_expansion(double* __restrict ZC, const double* __restrict XH, const S
     }
 }
 
+// Fills B with up to per outer primitive pairs from position oij on, from the list when
+// there is one, else formed here (a pair of zero factor is passed over); returns the
+// position after the last one taken.
+int fill_batch(Batch& B, const OuterPairs* list, const Side& so, const PairLayout& Lo, int oij, int nout, int per,
+               double twopi52) {
+    B.ng = 0;
+    while (B.ng < per && oij < nout) {
+        if (list) {
+            B.outer[B.ng] = list->pr[oij];
+            B.ofac[B.ng] = list->ofac[oij];
+            B.ocoef[B.ng++] = list->coef + oij * Lo.nterm;
+            ++oij;
+            continue;
+        }
+        const int i = so.ip1 + oij / so.np2, j = so.ip2 + oij % so.np2;
+        ++oij;
+        PrimPair& o = B.outer[B.ng];
+        if (!prim_pair(so, i, j, o)) continue;
+        B.ocoef[B.ng] = nullptr;
+        B.ofac[B.ng++] = twopi52 * o.c / o.p;
+    }
+    return oij;
+}
+
 }  // namespace
 
 void contract_quartet(const Quartet& q, const BasisModel& bas, QuartetWork& w) {
@@ -183,22 +207,7 @@ void contract_quartet(const Quartet& q, const BasisModel& bas, QuartetWork& w) {
         const int per = nin <= QB ? QB / nin : 1;
         const int nout = outer_list ? out.n : no;
         for (int oij = 0; oij < nout;) {
-            B.ng = 0;
-            while (B.ng < per && oij < nout) {
-                if (outer_list) {
-                    B.outer[B.ng] = out.pr[oij];
-                    B.ofac[B.ng] = out.ofac[oij];
-                    B.ocoef[B.ng++] = out.coef + oij * Lo.nterm;
-                    ++oij;
-                    continue;
-                }
-                const int i = so.ip1 + oij / so.np2, j = so.ip2 + oij % so.np2;
-                ++oij;
-                PrimPair& o = B.outer[B.ng];
-                if (!prim_pair(so, i, j, o)) continue;
-                B.ocoef[B.ng] = nullptr;
-                B.ofac[B.ng++] = twopi52 * o.c / o.p;
-            }
+            oij = fill_batch(B, outer_list ? &out : nullptr, so, Lo, oij, nout, per, twopi52);
             if (B.ng == 0) break;
             for (int n0 = 0; n0 < nin; n0 += QB) {
                 const int n1 = n0 + QB < nin ? n0 + QB : nin;
@@ -219,6 +228,7 @@ void contract_quartet(const Quartet& q, const BasisModel& bas, QuartetWork& w) {
         }
     }
 
+    // ZC with the bra outer
     if (ket_inner) {
         for (int m = 0; m < nko * nki; ++m) w.ZT[m] = w.ZC[m];
     } else {
