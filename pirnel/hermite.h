@@ -10,23 +10,27 @@ namespace hermite_detail {
 // Level i+1 of a chain of the recursion from levels i (a) and i-1 (b, none at i = 0),
 // orders 0..m: R'(i+1)[n] = x R'(i)[n+1] + i R'(i-1)[n+1], every value a row over the nq
 // quartets. Order 0 is a result and goes to out; orders n >= 1 go to w + n*rs.
+// One row: d = x a, or d = x a + f b.
+inline void row(double* __restrict d, const double* __restrict x, const double* __restrict a, int nq) {
+    for (int q = 0; q < nq; ++q) d[q] = x[q] * a[q];
+}
+inline void row(double* __restrict d, const double* __restrict x, const double* __restrict a,
+                const double* __restrict b, double f, int nq) {
+    for (int q = 0; q < nq; ++q) d[q] = x[q] * a[q] + f * b[q];
+}
+
 template <bool ONE>
 inline void level(double* out, double* w, const double* a, const double* b, const double* x, int i, int m, int nq,
                   int rs) {
     if (ONE) nq = rs = 1;
-    const double f = i;
-    auto row = [&](double* __restrict d, int n) {
-        const double* __restrict an = a + (n + 1) * rs;
-        const double* __restrict xr = x;
-        if (i == 0) {
-            for (int q = 0; q < nq; ++q) d[q] = xr[q] * an[q];
-        } else {
-            const double* __restrict bn = b + (n + 1) * rs;
-            for (int q = 0; q < nq; ++q) d[q] = xr[q] * an[q] + f * bn[q];
-        }
-    };
-    row(out, 0);
-    for (int n = 1; n <= m; ++n) row(w + n * rs, n);
+    if (i == 0) {
+        row(out, x, a + rs, nq);
+        for (int n = 1; n <= m; ++n) row(w + n * rs, x, a + (n + 1) * rs, nq);
+    } else {
+        const double f = i;
+        row(out, x, a + rs, b + rs, f, nq);
+        for (int n = 1; n <= m; ++n) row(w + n * rs, x, a + (n + 1) * rs, b + (n + 1) * rs, f, nq);
+    }
 }
 
 }  // namespace hermite_detail

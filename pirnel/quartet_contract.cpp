@@ -84,11 +84,13 @@ void inner_rows(double* __restrict XH, const InnerPairs& in, const double* __res
     const int len = n1 - n0, nho = Lo.nh;
     const int* pos = KEYS.pos[ltot];
     const double* __restrict coef = in.coef;
+    const double* rows[nherm(HBATCH_N)];
+    for (int h = 0; h < nherm(ltot); ++h) rows[h] = R + h * QB + g * len;
     for (int m = 0; m < Li.nterm; ++m) {
         const double* c = coef + m * in.stride + n0;
         const int key = Li.term[m].key;
         double* x = XH + Li.comp[m] * nho;
-        for (int h = 0; h < nho; ++h) x[h] += dot(c, R + pos[key + Lo.hkey[h]] * QB + g * len, len);
+        for (int h = 0; h < nho; ++h) x[h] += dot(c, rows[pos[key + Lo.hkey[h]]], len);
     }
 }
 
@@ -116,8 +118,9 @@ void inner_dense(double* __restrict XH, double* __restrict R3, double* __restric
 }
 
 // Outer expansion of outer pair g into ZC, once per outer primitive pair after the inner sum.
-void outer_expansion(double* __restrict ZC, const double* __restrict XH, const Side& so, const PrimPair& o,
-                     const double* coef, const PairLayout& Lo, int nki) {
+[[gnu::always_inline]] inline void outer_expansion(double* __restrict ZC, const double* __restrict XH,
+                                                   const Side& so, const PrimPair& o, const double* coef,
+                                                   const PairLayout& Lo, int nki) {
     double ocoef[MAXTERM];
     if (!coef) {
         double E[3][NE];
