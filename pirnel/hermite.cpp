@@ -9,7 +9,13 @@ namespace pirnel {
 
 void hermite_rows(const double* F, const double* X, const double* Y, const double* Z, int N, int nq, int rs,
                   const HermiteOut& out, double* work) {
-    hermite_build<false>(F, X, Y, Z, N, nq, rs, out, work);
+    switch (N) {
+        case 1: return hermite_build<false, 1>(F, X, Y, Z, N, nq, rs, out, work);
+        case 2: return hermite_build<false, 2>(F, X, Y, Z, N, nq, rs, out, work);
+        case 3: return hermite_build<false, 3>(F, X, Y, Z, N, nq, rs, out, work);
+        case 4: return hermite_build<false, 4>(F, X, Y, Z, N, nq, rs, out, work);
+        default: return hermite_build<false>(F, X, Y, Z, N, nq, rs, out, work);
+    }
 }
 
 void RMCMUR(double* R, const double* FNU, const double* PC, int N) {

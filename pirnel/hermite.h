@@ -37,11 +37,13 @@ inline void level(double* out, double* w, const double* a, const double* b, cons
 
 // The recursion along t from the Boys rows, along u from each t, along v from each (t, u);
 // every level of the current three chains is kept (rows of order n >= 1 in work), so that
-// every R^(n)(t,u,v) is formed once. ONE: a single quartet, nq = rs = 1.
-template <bool ONE>
-inline void hermite_build(const double* F, const double* X, const double* Y, const double* Z, int N, int nq_,
+// every R^(n)(t,u,v) is formed once. ONE: a single quartet, nq = rs = 1; NC >= 0: the
+// order N fixed at compile time, so that the walk over the chains unrolls.
+template <bool ONE, int NC = -1>
+inline void hermite_build(const double* F, const double* X, const double* Y, const double* Z, int N_, int nq_,
                           int rs_, const HermiteOut& o, double* work) {
     using hermite_detail::level;
+    const int N = NC >= 0 ? NC : N_;
     const int nq = ONE ? 1 : nq_, rs = ONE ? 1 : rs_;
     for (int q = 0; q < nq; ++q) o.R[q] = F[q];
     if (N == 0) return;
