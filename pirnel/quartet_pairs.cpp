@@ -104,30 +104,32 @@ const PairLayout& layout(int l1, int l2) {
     return all.L[l1][l2];
 }
 
+// One step of the expansion along a shell: g(t) = h f(t-1) + x f(t) + (t+1) f(t+1),
+// t = 0..n+1, from f(t), t = 0..n.
+inline void expansion_step(const double* __restrict f, double* __restrict g, int n, double h, double x) {
+    for (int t = 0; t <= n + 1; ++t) {
+        double y = 0.0;
+        if (t > 0) y += h * f[t - 1];
+        if (t <= n) y += x * f[t];
+        if (t + 1 <= n) y += (t + 1) * f[t + 1];
+        g[t] = y;
+    }
+}
+
 // E(i+1,j,t) = E(i,j,t-1)/(2p) + X_PA E(i,j,t) + (t+1) E(i,j,t+1), likewise for j with X_PB.
 void expansion(const Side& s, const PrimPair& q, double E[3][NE]) {
     const double h = 0.5 / q.p;
     const double mu = q.a * q.b / q.p;
     const int l1 = s.l1, l2 = s.l2;
     auto at = [](int i, int j) { return (i * (LQ + 1) + j) * NT1; };
-    // g(t), t = 0..n+1, from f(t), t = 0..n, one step along a shell with separation x
-    auto step = [h](const double* f, double* g, int n, double x) {
-        for (int t = 0; t <= n + 1; ++t) {
-            double y = 0.0;
-            if (t > 0) y += h * f[t - 1];
-            if (t <= n) y += x * f[t];
-            if (t + 1 <= n) y += (t + 1) * f[t + 1];
-            g[t] = y;
-        }
-    };
     for (int d = 0; d < 3; ++d) {
         double* e = E[d];
         const double xpa = -(mu / q.a) * s.AB[d];
         const double xpb = (mu / q.b) * s.AB[d];
         e[at(0, 0)] = 1.0;
-        for (int i = 0; i < l1; ++i) step(e + at(i, 0), e + at(i + 1, 0), i, xpa);
+        for (int i = 0; i < l1; ++i) expansion_step(e + at(i, 0), e + at(i + 1, 0), i, h, xpa);
         for (int j = 0; j < l2; ++j)
-            for (int i = 0; i <= l1; ++i) step(e + at(i, j), e + at(i, j + 1), i + j, xpb);
+            for (int i = 0; i <= l1; ++i) expansion_step(e + at(i, j), e + at(i, j + 1), i + j, h, xpb);
     }
 }
 
