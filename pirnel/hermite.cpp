@@ -20,6 +20,7 @@ void hermite_rows(const double* F, const double* X, const double* Y, const doubl
 
 void RMCMUR(double* R, const double* FNU, const double* PC, int N) {
     double work[hermite_work(NHMX, 1)];
+    R[0] = FNU[0];
     hermite_one(FNU, PC, N, HermiteOut{R, 0, 0, 0, 1}, work);
 }
 

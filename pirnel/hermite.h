@@ -45,7 +45,6 @@ inline void hermite_build(const double* F, const double* X, const double* Y, con
     using hermite_detail::level;
     const int N = NC >= 0 ? NC : N_;
     const int nq = ONE ? 1 : nq_, rs = ONE ? 1 : rs_;
-    for (int q = 0; q < nq; ++q) o.R[q] = F[q];
     if (N == 0) return;
     const int vs = o.sv + o.sh;  // from R(t,u,v) to R(t,u,v+1)
     // level i of a chain: order n >= 1 at base + n*rs

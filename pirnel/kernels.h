@@ -38,8 +38,9 @@ inline constexpr int BOYS_BATCH = 256;
 // Hermite Coulomb integrals R(t,u,v), t+u+v <= N, of nq quartets at once, each value a row
 // over the quartets: the scaled Boys values of order n in the row at F + n*rs, the
 // separation in the rows X, Y, Z. R(t,u,v), the h-th entry of the Hermite list (t
-// outermost, v innermost), goes to the row at R + t*st + u*su + v*sv + h*sh. work holds
-// hermite_work(N, rs) doubles. hermite_one (hermite.h): a single quartet, separation
+// outermost, v innermost), goes to the row at R + t*st + u*su + v*sv + h*sh, but for
+// R(0,0,0): that is the Boys row of order 0 itself, left for the caller to take from F.
+// work holds hermite_work(N, rs) doubles. hermite_one (hermite.h): a single quartet, separation
 // PC[0..2].
 struct HermiteOut {
     double* R;

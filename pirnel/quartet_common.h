@@ -217,7 +217,7 @@ struct Batch {
     const double* ocoef[QB];  // expansion coefficients of the outer pair, or none yet
     double PQ[3][QB], T[QB], pref[QB], m2r[QB];
     double F[LTOTMX + 2][QB];       // Boys values, then scaled by (-2 rho)^n and the prefactor
-    double R[nherm(HBATCH_N)][QB];  // Hermite list, up to order HBATCH_N
+    double R[nherm(HBATCH_N)][QB];  // Hermite list up to order HBATCH_N; R(0,0,0) is F[0]
     double work[hermite_work(HBATCH_N, QB)];
 };
 

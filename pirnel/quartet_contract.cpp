@@ -78,14 +78,16 @@ inline double dot(const double* __restrict a, const double* __restrict b, int n)
 // working storage, which the compiler could not tell apart otherwise.
 
 // Inner expansion of the batch into XH of outer pair g, low orders: the Hermite tables of
-// the whole batch are rows over its quartets, each term a dot product over the inner pairs.
-void inner_rows(double* __restrict XH, const InnerPairs& in, const double* __restrict R, const PairLayout& Li,
-                const PairLayout& Lo, int n0, int n1, int ltot, int g) {
+// the whole batch are rows over its quartets (R(0,0,0) the Boys row F0), each term a dot
+// product over the inner pairs.
+void inner_rows(double* __restrict XH, const InnerPairs& in, const double* __restrict F0, const double* __restrict R,
+                const PairLayout& Li, const PairLayout& Lo, int n0, int n1, int ltot, int g) {
     const int len = n1 - n0, nho = Lo.nh;
     const int* pos = KEYS.pos[ltot];
     const double* __restrict coef = in.coef;
     const double* rows[nherm(HBATCH_N)];
-    for (int h = 0; h < nherm(ltot); ++h) rows[h] = R + h * QB + g * len;
+    rows[0] = F0 + g * len;
+    for (int h = 1; h < nherm(ltot); ++h) rows[h] = R + h * QB + g * len;
     for (int m = 0; m < Li.nterm; ++m) {
         const double* c = coef + m * in.stride + n0;
         const int key = Li.term[m].key;
@@ -106,6 +108,7 @@ void inner_dense(double* __restrict XH, double* __restrict R3, double* __restric
         double FNU[LTOTMX + 1];
         for (int n = 0; n <= ltot; ++n) FNU[n] = B.F[n][q];
         const double PQ[3] = {B.PQ[0][q], B.PQ[1][q], B.PQ[2][q]};
+        R3[0] = FNU[0];
         hermite_one(FNU, PQ, ltot, HermiteOut{R3, HS2, HS, 1, 0}, hwork);
         const double* coef = in.coef + n0 + k;
         for (int m = 0; m < nt; ++m) {
@@ -222,7 +225,7 @@ void contract_quartet(const Quartet& q, const BasisModel& bas, QuartetWork& w) {
                     if (n0 == 0)
                         for (int m = 0; m < nho * nki; ++m) w.XH[m] = 0.0;
                     if (ltot <= HBATCH_N)
-                        inner_rows(w.XH, in, B.R[0], Li, Lo, n0, n1, ltot, g);
+                        inner_rows(w.XH, in, B.F[0], B.R[0], Li, Lo, n0, n1, ltot, g);
                     else
                         inner_dense(w.XH, w.R3, w.hwork, B, in, Li, Lo, n0, n1, ltot, g);
                     if (n1 == nin) outer_expansion(w.ZC, w.XH, so, B.outer[g], B.ocoef[g], Lo, nki);

@@ -164,7 +164,8 @@ TEST(Hermite, BatchRowsAreTheTablesOfRmcmur) {
             double f[NMAX + 1], pc[3] = {X[q], Y[q], Z[q]}, want[NHERM];
             for (int n = 0; n <= N; ++n) f[n] = F[n * rs + q];
             RMCMUR(want, f, pc, N);
-            for (int h = 0; h < nherm(N); ++h) ASSERT_EQ(R[h * rs + q], want[h]) << "N " << N << " q " << q << " h " << h;
+            ASSERT_EQ(F[q], want[0]);  // R(0,0,0) stays in the Boys row
+            for (int h = 1; h < nherm(N); ++h) ASSERT_EQ(R[h * rs + q], want[h]) << "N " << N << " q " << q << " h " << h;
         }
     }
 }
