@@ -7,9 +7,6 @@ namespace pirnel {
 
 namespace hermite_detail {
 
-// Level i+1 of a chain of the recursion from levels i (a) and i-1 (b, none at i = 0),
-// orders 0..m: R'(i+1)[n] = x R'(i)[n+1] + i R'(i-1)[n+1], every value a row over the nq
-// quartets. Order 0 is a result and goes to out; orders n >= 1 go to w + n*rs.
 // One row: d = x a, or d = x a + f b.
 inline void row(double* __restrict d, const double* __restrict x, const double* __restrict a, int nq) {
     for (int q = 0; q < nq; ++q) d[q] = x[q] * a[q];
@@ -19,6 +16,9 @@ inline void row(double* __restrict d, const double* __restrict x, const double* 
     for (int q = 0; q < nq; ++q) d[q] = x[q] * a[q] + f * b[q];
 }
 
+// Level i+1 of a chain of the recursion from levels i (a) and i-1 (b, none at i = 0),
+// orders 0..m: R'(i+1)[n] = x R'(i)[n+1] + i R'(i-1)[n+1], every value a row over the nq
+// quartets. Order 0 is a result and goes to out; orders n >= 1 go to w + n*rs.
 template <bool ONE>
 inline void level(double* out, double* w, const double* a, const double* b, const double* x, int i, int m, int nq,
                   int rs) {
