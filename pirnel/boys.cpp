@@ -1,6 +1,6 @@
 // Boys function F_m(T) = integral_0^1 t^(2m) exp(-T t^2) dt: a table on a uniform grid
-// of T, built by downward recursion, read by a third-order Taylor step; the large-T
-// asymptotic form beyond the table.
+// of T, built by downward recursion, read by a Taylor step of up to fifth order; the
+// large-T asymptotic form beyond the table.
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -25,9 +25,6 @@ void BUXTAB(int MMAX, double DT, double TMAX) {
     support::write_free(std::cout, {" BUXTAB: nentry, nent2,nent3 = ", b.NENTRY, b.NENT2, b.NENT3});
 
     b.PIHALF = 1.5707963267948966;
-    b.SIXTH = 1.0 / 6.0;
-    b.R24 = 1.0 / 24.0;
-    b.R120 = 1.0 / 120.0;
     b.A1 = (TMAX + 2.5) * 0.75 / (TMAX + 4.5);
     b.A2 = 2.0 * b.A1 + 1.0;
     b.A3 = b.A2 + 0.5;

@@ -2,6 +2,7 @@
 // The Boys-function evaluation itself, inline for the primitive loops of the quartet
 // routines; GAMF is the checked entry for everyone else.
 #include <cmath>
+#include <type_traits>
 
 #include "pirnel/kernels.h"
 
@@ -17,38 +18,69 @@ namespace pirnel {
 // F_0..F_M (T < 3M + 40); dropping them from T = 2M + 16 on spoils F_n by up to 5e-8.
 inline bool boys_exp_terms(double T, int M) { return T < static_cast<double>(3 * M + 40); }
 
+// Highest power of d in the Taylor step for order M.
+inline int boys_taylor_terms(const BoysTable& b, int M) { return b.MTOP - M >= 5 ? 5 : b.MTOP - M; }
+
+// F_M(T) by the Taylor step from the grid point whose F_M the table holds at f[0] (F_(M+j)
+// at f[j*n]), d = T_k - T, terms up to d^K: Horner's scheme, the last factor d/K! applied
+// before its table value.
+inline constexpr double INVFACT[6] = {1.0, 1.0, 0.5, 1.0 / 6.0, 1.0 / 24.0, 1.0 / 120.0};
+template <int K>
+inline double boys_taylor(const double* f, int n, double d) {
+    double v = INVFACT[K - 1] * f[(K - 1) * n] + d * INVFACT[K] * f[K * n];
+    for (int j = K - 2; j >= 0; --j) v = INVFACT[j] * f[j * n] + d * v;
+    return v;
+}
+
+// The same for grid point k and order M, up to d^K (3 <= K <= 5).
+inline double boys_taylor(const BoysTable& b, int M, int k, double d, int K) {
+    const int n = b.NENTRY;
+    const double* f = b.BOYSTAB + M * n + k;
+    if (K >= 5) return boys_taylor<5>(f, n, d);
+    if (K == 4) return boys_taylor<4>(f, n, d);
+    return boys_taylor<3>(f, n, d);
+}
+
+// F_m(t) for m = M-1 down to 0 from F_M(t) = v by downward recursion, into F[m*stride].
+inline void boys_down(const BoysTable& b, double* F, int stride, double t, int M, double v) {
+    const double E = std::exp(-t);
+    const double W = 2.0 * t;
+    for (int m = M; m >= 1; --m) {
+        v = (W * v + E) * b.RECIP[m];
+        F[(m - 1) * stride] = v;
+    }
+}
+
+// F_m(t), m = 0..M, t >= TMAX, into F[m*stride]: asymptotic F_0 and upward recursion,
+// with or without the exp(-t) terms.
+inline void boys_far(const BoysTable& b, double* F, int stride, double t, int M, bool with_exp) {
+    const double H = 0.5 / t;
+    double v = std::sqrt(H * b.PIHALF);
+    if (with_exp) {
+        const double E = std::exp(-t);
+        v -= E * (t + b.A2) * 0.5 / ((b.A3 + t) * t + b.A1);
+        F[0] = v;
+        for (int m = 1; m <= M; ++m) {
+            v = (b.ODD[2 * m] * v - E) * H;
+            F[m * stride] = v;
+        }
+    } else {
+        F[0] = v;
+        for (int m = 1; m <= M; ++m) {
+            v = b.ODD[2 * m] * v * H;
+            F[m * stride] = v;
+        }
+    }
+}
+
 inline void boys_values(double* F, double T, int M) {
     const BoysTable& b = BOYS;
     if (T < b.TMAX) {
         const int k = static_cast<int>(b.DTINV * T + 0.5);
-        const double d = k * b.DT - T;
-        const int n = b.NENTRY;
-        const double* f = b.BOYSTAB + M * n + k;
-        const int above = b.MTOP - M;
-        if (above >= 5) {
-            F[M] = f[0] + d * (f[n] + d * (0.5 * f[2 * n] +
-                                            d * (b.SIXTH * f[3 * n] +
-                                                 d * (b.R24 * f[4 * n] + d * b.R120 * f[5 * n]))));
-        } else if (above == 4) {
-            F[M] = f[0] + d * (f[n] + d * (0.5 * f[2 * n] + d * (b.SIXTH * f[3 * n] + d * b.R24 * f[4 * n])));
-        } else {
-            F[M] = f[0] + d * (f[n] + d * (0.5 * f[2 * n] + d * b.SIXTH * f[3 * n]));
-        }
-        if (M > 0) {
-            const double E = std::exp(-T);
-            const double W = 2.0 * T;
-            for (int i = M; i >= 1; --i) F[i - 1] = (W * F[i] + E) * b.RECIP[i];
-        }
+        F[M] = boys_taylor(b, M, k, k * b.DT - T, boys_taylor_terms(b, M));
+        if (M > 0) boys_down(b, F, 1, T, M, F[M]);
     } else {
-        const double H = 0.5 / T;
-        F[0] = std::sqrt(H * b.PIHALF);
-        if (boys_exp_terms(T, M)) {
-            const double E = std::exp(-T);
-            F[0] -= E * (T + b.A2) * 0.5 / ((b.A3 + T) * T + b.A1);
-            for (int i = 1; i <= M; ++i) F[i] = (b.ODD[2 * i] * F[i - 1] - E) * H;
-        } else {
-            for (int i = 1; i <= M; ++i) F[i] = b.ODD[2 * i] * F[i - 1] * H;
-        }
+        boys_far(b, F, 1, T, M, boys_exp_terms(T, M));
     }
 }
 
@@ -59,11 +91,10 @@ inline void boys_batch(double* F, int stride, const double* T, int n, int M) {
     const BoysTable& b = BOYS;
     int near[BOYS_BATCH], farexp[BOYS_BATCH], far[BOYS_BATCH];
     int nn = 0, ne = 0, nf = 0;
-    const double texp = static_cast<double>(3 * M + 40);
     for (int q = 0; q < n; ++q) {
         const double t = T[q];
         const bool in_table = t < b.TMAX;
-        const bool with_exp = !in_table && t < texp;
+        const bool with_exp = !in_table && boys_exp_terms(t, M);
         near[nn] = q;
         farexp[ne] = q;
         far[nf] = q;
@@ -72,59 +103,29 @@ inline void boys_batch(double* F, int stride, const double* T, int n, int M) {
         nf += !in_table && !with_exp;
     }
 
+    // the Taylor step's length fixed for the whole loop
     const int nent = b.NENTRY;
     const double* top = b.BOYSTAB + M * nent;
-    const int above = b.MTOP - M;
-    const double DT = b.DT, DTINV = b.DTINV, SIXTH = b.SIXTH, R24 = b.R24, R120 = b.R120;
-    for (int i = 0; i < nn; ++i) {
-        const int q = near[i];
-        const double t = T[q];
-        const int k = static_cast<int>(DTINV * t + 0.5);
-        const double d = k * DT - t;
-        const double* f = top + k;
-        double v;
-        if (above >= 5) {
-            v = f[0] + d * (f[nent] + d * (0.5 * f[2 * nent] +
-                                           d * (SIXTH * f[3 * nent] +
-                                                d * (R24 * f[4 * nent] + d * R120 * f[5 * nent]))));
-        } else if (above == 4) {
-            v = f[0] + d * (f[nent] + d * (0.5 * f[2 * nent] + d * (SIXTH * f[3 * nent] + d * R24 * f[4 * nent])));
-        } else {
-            v = f[0] + d * (f[nent] + d * (0.5 * f[2 * nent] + d * SIXTH * f[3 * nent]));
+    const double DT = b.DT, DTINV = b.DTINV;
+    auto near_loop = [&](auto terms) {
+        for (int i = 0; i < nn; ++i) {
+            const int q = near[i];
+            const double t = T[q];
+            const int k = static_cast<int>(DTINV * t + 0.5);
+            const double v = boys_taylor<decltype(terms)::value>(top + k, nent, k * DT - t);
+            F[M * stride + q] = v;
+            if (M > 0) boys_down(b, F + q, stride, t, M, v);
         }
-        F[M * stride + q] = v;
-        if (M > 0) {
-            const double E = std::exp(-t);
-            const double W = 2.0 * t;
-            for (int m = M; m >= 1; --m) {
-                v = (W * v + E) * b.RECIP[m];
-                F[(m - 1) * stride + q] = v;
-            }
-        }
-    }
-    const double PIHALF = b.PIHALF, A1 = b.A1, A2 = b.A2, A3 = b.A3;
-    for (int i = 0; i < ne; ++i) {
-        const int q = farexp[i];
-        const double t = T[q];
-        const double H = 0.5 / t;
-        const double E = std::exp(-t);
-        double v = std::sqrt(H * PIHALF) - E * (t + A2) * 0.5 / ((A3 + t) * t + A1);
-        F[q] = v;
-        for (int m = 1; m <= M; ++m) {
-            v = (b.ODD[2 * m] * v - E) * H;
-            F[m * stride + q] = v;
-        }
-    }
-    for (int i = 0; i < nf; ++i) {
-        const int q = far[i];
-        const double H = 0.5 / T[q];
-        double v = std::sqrt(H * PIHALF);
-        F[q] = v;
-        for (int m = 1; m <= M; ++m) {
-            v = b.ODD[2 * m] * v * H;
-            F[m * stride + q] = v;
-        }
-    }
+    };
+    const int K = boys_taylor_terms(b, M);
+    if (K >= 5)
+        near_loop(std::integral_constant<int, 5>{});
+    else if (K == 4)
+        near_loop(std::integral_constant<int, 4>{});
+    else
+        near_loop(std::integral_constant<int, 3>{});
+    for (int i = 0; i < ne; ++i) boys_far(b, F + farexp[i], stride, T[farexp[i]], M, true);
+    for (int i = 0; i < nf; ++i) boys_far(b, F + far[i], stride, T[far[i]], M, false);
 }
 
 }  // namespace pirnel

@@ -1,142 +1,27 @@
 // McMurchie-Davidson kernels: the Hermite Coulomb integrals R(t,u,v) from scaled Boys
-// values, and the transfer of such a table to the cartesian components of a shell pair.
+// values, R^(n)(t,u,v+1) = Z R^(n+1)(t,u,v) + v R^(n+1)(t,u,v-1) and likewise along u and t,
+// and the transfer of such a table to the cartesian components of a shell pair.
+#include "pirnel/hermite.h"
 #include "pirnel/kernels.h"
 #include "pirnel/pirnel.h"
 
 namespace pirnel {
 
-namespace {
-
-// Orders 0..NHMX of one direction's chain, current and previous level.
-struct Chain {
-    double cur[NHMX + 2];
-    double prev[NHMX + 2];
-    double* c = cur;
-    double* p = prev;
-    // Next level, R(i+1) = x R'(i) + i R'(i-1), for orders 0..norder-1, over p; then swap.
-    void step(double x, int i, int norder) {
-        if (i == 0) {
-            for (int n = 0; n < norder; ++n) p[n] = x * c[n + 1];
-        } else {
-            for (int n = 0; n < norder; ++n) p[n] = x * c[n + 1] + i * p[n + 1];
-        }
-        double* t = c;
-        c = p;
-        p = t;
+void hermite_rows(const double* F, const double* X, const double* Y, const double* Z, int N, int nq, int rs,
+                  const HermiteOut& out, double* work) {
+    switch (N) {
+        case 1: return hermite_build<false, 1>(F, X, Y, Z, N, nq, rs, out, work);
+        case 2: return hermite_build<false, 2>(F, X, Y, Z, N, nq, rs, out, work);
+        case 3: return hermite_build<false, 3>(F, X, Y, Z, N, nq, rs, out, work);
+        case 4: return hermite_build<false, 4>(F, X, Y, Z, N, nq, rs, out, work);
+        default: return hermite_build<false>(F, X, Y, Z, N, nq, rs, out, work);
     }
-    void load(const double* from, int nvalues) {
-        for (int n = 0; n < nvalues; ++n) c[n] = from[n];
-    }
-};
-
-}  // namespace
+}
 
 void RMCMUR(double* R, const double* FNU, const double* PC, int N) {
-    if (N == 0) {
-        R[0] = FNU[0];
-        return;
-    }
-    const double X = PC[0], Y = PC[1], Z = PC[2];
-    Chain cx, cy, cz;
-    cx.load(FNU, N + 1);
-    int out = 0;
-    for (int t = 0; t <= N; ++t) {
-        cy.load(cx.c, N - t + 1);
-        for (int u = 0; u <= N - t; ++u) {
-            cz.load(cy.c, N - t - u + 1);
-            for (int v = 0; v <= N - t - u; ++v) {
-                R[out++] = cz.c[0];
-                if (v < N - t - u) cz.step(Z, v, N - t - u - v);
-            }
-            if (u < N - t) cy.step(Y, u, N - t - u);
-        }
-        if (t < N) cx.step(X, t, N - t);
-    }
-}
-
-namespace {
-
-// The batch recursion as a fixed list of row operations per order N: every auxiliary
-// R^(n)(t,u,v), t+u+v+n <= N, from its two predecessors in the direction RMCMUR takes
-// (v while v > 0, then u, then t), so that the rows hold the same numbers.
-constexpr int HB_ROWS = 70;  // auxiliary rows of order 4: 35 + 20 + 10 + 4 + 1
-struct HermiteOp {
-    int dst, a, b;  // rows; b < 0 when the second term is absent
-    int dir;        // 0 x, 1 y, 2 z
-    double f;       // multiplier of row b
-};
-struct HermitePlan {
-    bool built = false;
-    int nop = 0;
-    HermiteOp op[HB_ROWS];
-    int out[nherm(HBATCH_N)];  // row of each entry of the Hermite list
-};
-HermitePlan HPLAN[HBATCH_N + 1];
-double HROW[HB_ROWS][BOYS_BATCH];
-
-const HermitePlan& hermite_plan(int N) {
-    HermitePlan& P = HPLAN[N];
-    if (P.built) return P;
-    constexpr int S = HBATCH_N + 1;
-    int row[S][S][S][S];  // row of R^(n)(t,u,v)
-    for (int n = 0; n <= N; ++n) row[n][0][0][0] = n;  // the Boys rows
-    int next = HBATCH_N + 1;                            // the working rows
-    for (int lev = 1; lev <= N; ++lev)
-        for (int n = 0; n + lev <= N; ++n)
-            for (int t = 0; t <= lev; ++t)
-                for (int u = 0; u <= lev - t; ++u) {
-                    const int v = lev - t - u;
-                    HermiteOp o{};
-                    int i;
-                    if (v > 0) {
-                        o.dir = 2, i = v;
-                        o.a = row[n + 1][t][u][v - 1];
-                        o.b = v > 1 ? row[n + 1][t][u][v - 2] : -1;
-                    } else if (u > 0) {
-                        o.dir = 1, i = u;
-                        o.a = row[n + 1][t][u - 1][0];
-                        o.b = u > 1 ? row[n + 1][t][u - 2][0] : -1;
-                    } else {
-                        o.dir = 0, i = t;
-                        o.a = row[n + 1][t - 1][0][0];
-                        o.b = t > 1 ? row[n + 1][t - 2][0][0] : -1;
-                    }
-                    o.f = i - 1;
-                    o.dst = next;
-                    row[n][t][u][v] = next++;
-                    P.op[P.nop++] = o;
-                }
-    for (int t = 0, h = 0; t <= N; ++t)
-        for (int u = 0; u <= N - t; ++u)
-            for (int v = 0; v <= N - t - u; ++v) P.out[h++] = row[0][t][u][v];
-    P.built = true;
-    return P;
-}
-
-}  // namespace
-
-void hermite_batch(const double* const* F, const double* X, const double* Y, const double* Z, int N, int nq,
-                   const double** R) {
-    const HermitePlan& P = hermite_plan(N);
-    static const double* rows[HB_ROWS];
-    if (!rows[HB_ROWS - 1])
-        for (int r = HBATCH_N + 1; r < HB_ROWS; ++r) rows[r] = HROW[r];
-    for (int n = 0; n <= N; ++n) rows[n] = F[n];
-    const double* sep[3] = {X, Y, Z};
-    for (int k = 0; k < P.nop; ++k) {
-        const HermiteOp& o = P.op[k];
-        double* __restrict d = HROW[o.dst];
-        const double* __restrict x = sep[o.dir];
-        const double* __restrict a = rows[o.a];
-        if (o.b < 0) {
-            for (int q = 0; q < nq; ++q) d[q] = x[q] * a[q];
-        } else {
-            const double* __restrict b = rows[o.b];
-            const double f = o.f;
-            for (int q = 0; q < nq; ++q) d[q] = x[q] * a[q] + f * b[q];
-        }
-    }
-    for (int h = 0; h < nherm(N); ++h) R[h] = rows[P.out[h]];
+    double work[hermite_work(NHMX, 1)];
+    R[0] = FNU[0];
+    hermite_one(FNU, PC, N, HermiteOut{R, 0, 0, 0, 1}, work);
 }
 
 namespace {
@@ -184,8 +69,6 @@ void transfer_v(double* g, int n, double h, double x) {
     }
 }
 
-double XA[2][S3], XB[2][S3], YA[2][S2], YB[2][S2], ZL[S1];
-
 inline int component(int ax, int ay, int L) { return ax * (L + 1) - ax * (ax - 1) / 2 + ay; }
 
 }  // namespace
@@ -206,6 +89,9 @@ void PHIREC(double* OUT, const double* R, const double* AB, double ALPHA, double
         xpb[s] = (mu / BETA) * AB[s];
     }
 
+    // Each chain of transfers ping-pongs between two arrays of its own; the first level of
+    // the next chain reads the current level of the chain above in place.
+    double XA[2][S3], XB[2][S3], YA[2][S2], YB[2][S2], ZL[S1];
     int ia = 0;
     double* a = XA[ia];
     for (int t = 0, k = 0; t <= N; ++t)
@@ -215,23 +101,16 @@ void PHIREC(double* OUT, const double* R, const double* AB, double ALPHA, double
     for (int ax = 0; ax <= LA; ++ax) {
         // a: ax first-shell transfers along t applied, valid for t+u+v <= N-ax
         const int na = N - ax;
+        const double* b = a;
         int ib = 0;
-        double* b = XB[ib];
-        for (int t = 0; t <= na; ++t)
-            for (int u = 0; u <= na - t; ++u)
-                for (int v = 0; v <= na - t - u; ++v) b[t * S2 + u * S1 + v] = a[t * S2 + u * S1 + v];
         for (int bx = 0; bx <= LB; ++bx) {
             const int nb = na - bx;
+            const double* y = b;  // the plane t = 0
             int iy = 0;
-            double* y = YA[iy];
-            for (int u = 0; u <= nb; ++u)
-                for (int v = 0; v <= nb - u; ++v) y[u * S1 + v] = b[u * S1 + v];
             for (int ay = 0; ay <= LA - ax; ++ay) {
                 const int ny = nb - ay;
+                const double* yb = y;
                 int iyb = 0;
-                double* yb = YB[iyb];
-                for (int u = 0; u <= ny; ++u)
-                    for (int v = 0; v <= ny - u; ++v) yb[u * S1 + v] = y[u * S1 + v];
                 for (int by = 0; by <= LB - bx; ++by) {
                     const int nz = ny - by;
                     for (int v = 0; v <= nz; ++v) ZL[v] = yb[v];
@@ -242,21 +121,21 @@ void PHIREC(double* OUT, const double* R, const double* AB, double ALPHA, double
                     const int ka = component(ax, ay, LA), kb = component(bx, by, LB);
                     OUT[kb * NCARMX + ka] -= FAC * ZL[0];
                     if (by < LB - bx) {
-                        transfer_u(yb, YB[1 - iyb], nz, h, xpb[1]);
-                        iyb = 1 - iyb;
+                        transfer_u(yb, YB[iyb], nz, h, xpb[1]);
                         yb = YB[iyb];
+                        iyb = 1 - iyb;
                     }
                 }
                 if (ay < LA - ax) {
-                    transfer_u(y, YA[1 - iy], ny, h, xpa[1]);
-                    iy = 1 - iy;
+                    transfer_u(y, YA[iy], ny, h, xpa[1]);
                     y = YA[iy];
+                    iy = 1 - iy;
                 }
             }
             if (bx < LB) {
-                transfer_t(b, XB[1 - ib], nb, h, xpb[0]);
-                ib = 1 - ib;
+                transfer_t(b, XB[ib], nb, h, xpb[0]);
                 b = XB[ib];
+                ib = 1 - ib;
             }
         }
         if (ax < LA) {

@@ -26,7 +26,7 @@ struct BoysTable {
     double BOYSTAB[NORDER * NPOINT] = {};
     double RECIP[192] = {};  // RECIP[i] = 1/(2i-1), i = 1..191
     double ODD[51] = {};     // ODD[j] = j-1, j = 1..50
-    double PIHALF = 0.0, SIXTH = 0.0, R24 = 0.0, R120 = 0.0;
+    double PIHALF = 0.0;
     double A1 = 0.0, A2 = 0.0, A3 = 0.0;  // large-T correction of F_0
 };
 
@@ -35,16 +35,27 @@ inline BoysTable BOYS;
 // Most arguments one call of boys_batch takes.
 inline constexpr int BOYS_BATCH = 256;
 
-// Hermite tables R(t,u,v) of a batch of up to BOYS_BATCH primitive quartets, each entry
-// one row over the batch: F[n] is the row of scaled Boys values of order n, X, Y, Z the rows
-// of the separation; on return R[h] points to the row of the h-th entry of the Hermite
-// list of order N (the same numbers as RMCMUR). Orders up to HBATCH_N.
+// Hermite Coulomb integrals R(t,u,v), t+u+v <= N, of nq quartets at once, each value a row
+// over the quartets: the scaled Boys values of order n in the row at F + n*rs, the
+// separation in the rows X, Y, Z. R(t,u,v), the h-th entry of the Hermite list (t
+// outermost, v innermost), goes to the row at R + t*st + u*su + v*sv + h*sh, but for
+// R(0,0,0): that is the Boys row of order 0 itself, left for the caller to take from F.
+// work holds hermite_work(N, rs) doubles. hermite_one (hermite.h): a single quartet, separation
+// PC[0..2].
+struct HermiteOut {
+    double* R;
+    int st, su, sv, sh;
+};
+constexpr int hermite_work(int N, int rs) { return 3 * N * N * rs; }
+void hermite_rows(const double* F, const double* X, const double* Y, const double* Z, int N, int nq, int rs,
+                  const HermiteOut& out, double* work);
+
+// Highest order the quartet kernels take in rows over a batch.
 inline constexpr int HBATCH_N = 4;
-void hermite_batch(const double* const* F, const double* X, const double* Y, const double* Z, int N, int nq,
-                   const double** R);
 
 // Highest Boys order the table must hold for a basis whose largest L is lmax: the largest
-// quartet asks GAMF for M = 4*lmax + 1 and the Taylor step reads three orders above.
+// quartet asks GAMF for M = 4*lmax + 1 and the Taylor step reads at least three orders
+// above.
 constexpr int boys_order_needed(int lmax) { return 4 * lmax + 4; }
 
 }  // namespace pirnel

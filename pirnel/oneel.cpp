@@ -44,11 +44,15 @@ struct OneElectronWork {
     double S1D[3][LCARMX + 3][LCARMX + 1];
     double T1D[3][LCARMX + 1][LCARMX + 1];
 };
-OneElectronWork W;
+// The working storage of MONINT, one for the run.
+OneElectronWork& one_electron_work() {
+    static OneElectronWork w;
+    return w;
+}
 
 inline int at(int i, int j) { return (j - 1) * NCARMX + (i - 1); }
 
-void primitive_pair(int ip, int jp) {
+void primitive_pair(OneElectronWork& W, int ip, int jp) {
     Quartet& q = QRT;
     const int la = q.LA, lb = q.LB;
     const double exa = BAS.EXPN[ip], exb = BAS.EXPN[jp];
@@ -137,7 +141,7 @@ void primitive_pair(int ip, int jp) {
     }
 }
 
-void store_blocks(int ibas, int jbas) {
+void store_blocks(OneElectronWork& W, int ibas, int jbas) {
     support::Matrix* dest[6] = {&W.SMAT, &W.TMAT, &W.VMAT, &W.DXMAT, &W.DYMAT, &W.DZMAT};
     const int la = QRT.LA, lb = QRT.LB;
     for (int b = 0; b < 6; ++b) {
@@ -163,6 +167,7 @@ void set_centre(double* cen, int shell) {
 }  // namespace
 
 void MONINT() {
+    OneElectronWork& W = one_electron_work();
     const int nbas = BAS.NBAS;
     support::Matrix* mats[6] = {&W.SMAT, &W.TMAT, &W.VMAT, &W.DXMAT, &W.DYMAT, &W.DZMAT};
     for (support::Matrix* m : mats)
@@ -190,9 +195,9 @@ void MONINT() {
                     for (int ia = 1; ia <= na; ++ia) W.blk[b][at(ia, ib)] = 0.0;
 
             for (int i = q.IPA; i < q.IPA + q.NPA; ++i)
-                for (int j = q.IPB; j < q.IPB + q.NPB; ++j) primitive_pair(i, j);
+                for (int j = q.IPB; j < q.IPB + q.NPB; ++j) primitive_pair(W, i, j);
 
-            store_blocks(ibas, jbas);
+            store_blocks(W, ibas, jbas);
             jbas += nfunc(q.LB);
         }
         ibas += nfunc(BAS.LSH[s1]);

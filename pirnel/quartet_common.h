@@ -58,7 +58,6 @@ struct Term {
 };
 
 struct PairLayout {
-    bool built = false;
     int nc1 = 0, nc2 = 0, ncomp = 0, nterm = 0, nh = 0;
     int first[NCQ * NCQ + 1] = {};  // terms of component pair k: first[k] .. first[k+1]-1
     Term* term = nullptr;
@@ -68,14 +67,8 @@ struct PairLayout {
     int hkey[NHQ] = {};   // key of Hermite list entry h (orders up to HBATCH_N)
 };
 
-extern PairLayout LAYOUT[LQ + 1][LQ + 1];
-void build_layout(int l1, int l2);
-
-inline const PairLayout& layout(int l1, int l2) {
-    const PairLayout& L = LAYOUT[l1][l2];
-    if (!L.built) build_layout(l1, l2);
-    return L;
-}
+// The layout of every pair of angular momenta up to LQ, built on first use.
+const PairLayout& layout(int l1, int l2);
 
 // Small keys of Hermite indices up to the order of the batch route: the key of a sum of
 // two indices is the sum of their keys, and KEYS.pos[N][key] is the position in the list
@@ -108,10 +101,13 @@ inline constexpr KeyTable KEYS = make_keys();
 // ---------------------------------------------------------------------------------------
 // Primitive pairs.
 
-// One side of the quartet: shells on centres A and B.
+// One side of the quartet: shells on centres A and B, their primitives ip1..ip1+np1-1 and
+// ip2..ip2+np2-1 in the basis's lists of exponents and contraction coefficients.
 struct Side {
     const double* A;
     const double* B;
+    const double* EXPN;
+    const double* COEF;
     int l1, l2;
     int ip1, np1, ip2, np2;
     double AB[3];
@@ -119,14 +115,22 @@ struct Side {
     bool ket;
 };
 
-inline Side make_side(const double* A, const double* B, int l1, int l2, int ip1, int np1, int ip2,
-                      int np2, bool ket) {
-    Side s{A, B, l1, l2, ip1, np1, ip2, np2, {}, 0.0, ket};
+inline Side make_side(const BasisModel& bas, const double* A, const double* B, int l1, int l2, int ip1, int np1,
+                      int ip2, int np2, bool ket) {
+    Side s{A, B, bas.EXPN, bas.COEF, l1, l2, ip1, np1, ip2, np2, {}, 0.0, ket};
     for (int k = 0; k < 3; ++k) {
         s.AB[k] = A[k] - B[k];
         s.ab2 += s.AB[k] * s.AB[k];
     }
     return s;
+}
+
+inline Side bra_side(const Quartet& q, const BasisModel& bas) {
+    return make_side(bas, q.CENA, q.CENB, q.LA, q.LB, q.IPA, q.NPA, q.IPB, q.NPB, false);
+}
+
+inline Side ket_side(const Quartet& q, const BasisModel& bas) {
+    return make_side(bas, q.CENC, q.CEND, q.LC, q.LD, q.IPC, q.NPC, q.IPD, q.NPD, true);
 }
 
 // What the primitive pairs of a side depend on, to reuse them while the driver keeps a pair
@@ -148,12 +152,12 @@ struct PrimPair {
 };
 
 inline bool prim_pair(const Side& s, int i, int j, PrimPair& q) {
-    const double a = BAS.EXPN[i], b = BAS.EXPN[j];
+    const double a = s.EXPN[i], b = s.EXPN[j];
     q.a = a;
     q.b = b;
     q.p = a + b;
     const double mu = a * b / q.p;
-    q.c = BAS.COEF[i] * BAS.COEF[j] * std::exp(-mu * s.ab2);
+    q.c = s.COEF[i] * s.COEF[j] * std::exp(-mu * s.ab2);
     if (q.c == 0.0) return false;
     for (int k = 0; k < 3; ++k) q.P[k] = (a * s.A[k] + b * s.B[k]) / q.p;
     return true;
@@ -194,22 +198,49 @@ struct OuterPairs {
     double coef[COEFCAP];
 };
 
-extern InnerPairs INNER;
-extern OuterPairs OUTER;
+// Fills in with inner primitive pairs chunk .. chunk+stride-1 of a side, unless it holds
+// them from the previous quartet.
+void inner_pairs(InnerPairs& in, const Side& si, const PairLayout& Li, int chunk, int stride);
 
-// Fills INNER with inner primitive pairs chunk .. chunk+stride-1 of a side, unless it
-// holds them from the previous quartet.
-void inner_pairs(const Side& si, const PairLayout& Li, int chunk, int stride);
-
-// Fills OUTER with the primitive pairs of a side, unless it holds them already.
-void outer_pairs(const Side& so, const PairLayout& Lo, double twopi52);
+// Fills out with the primitive pairs of a side, unless it holds them already.
+void outer_pairs(OuterPairs& out, const Side& so, const PairLayout& Lo, double twopi52);
 
 // ---------------------------------------------------------------------------------------
 // Contraction.
 
-// Cartesian integrals of the current quartet, summed over all primitive quartets;
-// ka, kb, kc, kd in cartesian order, first shell outermost, at ZT[kab*nkcd + kcd].
-extern double ZT[NKMX * NKMX];
-void contract_quartet();
+// A batch of primitive quartets: outer pairs g = 0..ng-1, each with inner pairs n0..n1-1,
+// quartet q = g*(n1-n0) + n - n0.
+struct Batch {
+    int ng = 0;
+    PrimPair outer[QB];
+    double ofac[QB];
+    const double* ocoef[QB];  // expansion coefficients of the outer pair, or none yet
+    double PQ[3][QB], T[QB], pref[QB], m2r[QB];
+    double F[LTOTMX + 2][QB];       // Boys values, then scaled by (-2 rho)^n and the prefactor
+    double R[nherm(HBATCH_N)][QB];  // Hermite list up to order HBATCH_N; R(0,0,0) is F[0]
+    double work[hermite_work(HBATCH_N, QB)];
+};
+
+// Working storage of the quartet routines, kept from quartet to quartet: the primitive
+// pairs of the sides last seen, the batch, the partial sums, and the cartesian integrals
+// of the quartet, ZT[kab*nkcd + kcd], ka, kb, kc, kd in cartesian order, first shell
+// outermost.
+struct QuartetWork {
+    InnerPairs inner;
+    OuterPairs outer;
+    Batch batch;
+    double XH[NKMX * NHQ];   // inner component pair x outer Hermite index
+    double ZC[NKMX * NKMX];  // outer component pair x inner component pair
+    double R3[HS * HS2];     // Hermite table of one primitive quartet, R(t,u,v) at t*HS2 + u*HS + v
+    double hwork[hermite_work(LTOTMX, 1)];
+    double ZT[NKMX * NKMX];
+    double sph[2][NKMX * NKMX];  // ZT on its way to solid harmonics
+    // ket primitive pairs of an (ss|ss) quartet; c: factor over exponent sum
+    double ssp[NPAIRMX], ssP[3][NPAIRMX], ssc[NPAIRMX];
+};
+
+// Cartesian integrals of quartet q over the basis into w.ZT, summed over all primitive
+// quartets.
+void contract_quartet(const Quartet& q, const BasisModel& bas, QuartetWork& w);
 
 }  // namespace pirnel::detail

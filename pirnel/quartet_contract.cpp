@@ -10,113 +10,12 @@
 #include <cmath>
 
 #include "pirnel/boys.h"
+#include "pirnel/hermite.h"
 #include "pirnel/quartet_common.h"
 
 namespace pirnel::detail {
 
 namespace {
-
-// ---------------------------------------------------------------------------------------
-// Hermite table of the primitive quartet, dense, from the scaled Boys list: the
-// recursion of RMCMUR written into R(t,u,v) at t*HS2 + u*HS + v.
-
-double R3[HS * HS2];
-
-void hermite_dense(const double* F, const double* PC, int N) {
-    R3[0] = F[0];
-    if (N == 0) return;
-    const double X = PC[0], Y = PC[1], Z = PC[2];
-    if (N == 1) {
-        R3[1] = Z * F[1];
-        R3[HS] = Y * F[1];
-        R3[HS2] = X * F[1];
-        return;
-    }
-    if (N == 2) {
-        const double f1 = F[1], f2 = F[2];
-        R3[1] = Z * f1;
-        R3[2] = Z * (Z * f2) + f1;
-        R3[HS] = Y * f1;
-        R3[HS + 1] = Z * (Y * f2);
-        R3[2 * HS] = Y * (Y * f2) + f1;
-        R3[HS2] = X * f1;
-        R3[HS2 + 1] = Z * (X * f2);
-        R3[HS2 + HS] = Y * (X * f2);
-        R3[2 * HS2] = X * (X * f2) + f1;
-        return;
-    }
-    // Every level of the three chains is kept, so no level is copied: level i+1 from
-    // levels i and i-1, R(i+1) = x R'(i) + i R'(i-1) over the orders still needed.
-    static double xl[LTOTMX + 1][LTOTMX + 1], yl[LTOTMX + 1][LTOTMX + 1], zl[LTOTMX + 1][LTOTMX + 1];
-    const double* xt[LTOTMX + 1];
-    const double* yu[LTOTMX + 1];
-    const double* zv[LTOTMX + 1];
-    xt[0] = F;
-    for (int t = 0; t <= N; ++t) {
-        if (t > 0) {
-            const double* a = xt[t - 1];
-            double* x = xl[t];
-            if (t == 1) {
-                for (int n = 0; n <= N - t; ++n) x[n] = X * a[n + 1];
-            } else {
-                const double* b = xt[t - 2];
-                for (int n = 0; n <= N - t; ++n) x[n] = X * a[n + 1] + (t - 1) * b[n + 1];
-            }
-            xt[t] = x;
-        }
-        yu[0] = xt[t];
-        for (int u = 0; u <= N - t; ++u) {
-            if (u > 0) {
-                const double* a = yu[u - 1];
-                double* y = yl[u];
-                if (u == 1) {
-                    for (int n = 0; n <= N - t - u; ++n) y[n] = Y * a[n + 1];
-                } else {
-                    const double* b = yu[u - 2];
-                    for (int n = 0; n <= N - t - u; ++n) y[n] = Y * a[n + 1] + (u - 1) * b[n + 1];
-                }
-                yu[u] = y;
-            }
-            double* r = R3 + t * HS2 + u * HS;
-            const int nv = N - t - u;
-            zv[0] = yu[u];
-            r[0] = zv[0][0];
-            for (int v = 1; v <= nv; ++v) {
-                const double* a = zv[v - 1];
-                double* z = zl[v];
-                if (v == 1) {
-                    for (int n = 0; n <= nv - v; ++n) z[n] = Z * a[n + 1];
-                } else {
-                    const double* b = zv[v - 2];
-                    for (int n = 0; n <= nv - v; ++n) z[n] = Z * a[n + 1] + (v - 1) * b[n + 1];
-                }
-                zv[v] = z;
-                r[v] = z[0];
-            }
-        }
-    }
-}
-
-// ---------------------------------------------------------------------------------------
-// Batches of primitive quartets.
-
-// A batch of primitive quartets: outer pairs g = 0..ng-1, each with inner pairs n0..n1-1,
-// quartet q = g*(n1-n0) + n - n0.
-struct Batch {
-    int ng = 0;
-    PrimPair outer[QB];
-    double ofac[QB];
-    const double* ocoef[QB];  // expansion coefficients of the outer pair, or none yet
-    double PQ[3][QB], T[QB], pref[QB], m2r[QB];
-    double F[LTOTMX + 2][QB];  // Boys values, then scaled by (-2 rho)^n and the prefactor
-};
-
-Batch BATCH;
-double XH[NKMX * NHQ];     // inner component pair x outer Hermite index
-double ZC[NKMX * NKMX];    // outer component pair x inner component pair
-double EO[3][NE];
-double OCOEF[MAXTERM];
-double FNU[LTOTMX + 2];
 
 // Geometry, Boys values and their scaling for every quartet of the batch.
 void batch_boys(Batch& B, const InnerPairs& in, int n0, int n1, double sgn, int ltot) {
@@ -175,33 +74,42 @@ inline double dot(const double* __restrict a, const double* __restrict b, int n)
     return (s0 + s2) + (s1 + s3);
 }
 
+// The kernels below take their arrays as distinct pointers (restrict): parts of one
+// working storage, which the compiler could not tell apart otherwise.
+
 // Inner expansion of the batch into XH of outer pair g, low orders: the Hermite tables of
-// the whole batch are rows over its quartets, each term a dot product over the inner pairs.
-void inner_rows(const Batch& B, const InnerPairs& in, const PairLayout& Li, const PairLayout& Lo, int n0,
-                int n1, int ltot, const double* const* R, int g) {
+// the whole batch are rows over its quartets (R(0,0,0) the Boys row F0), each term a dot
+// product over the inner pairs.
+void inner_rows(double* __restrict XH, const InnerPairs& in, const double* __restrict F0, const double* __restrict R,
+                const PairLayout& Li, const PairLayout& Lo, int n0, int n1, int ltot, int g) {
     const int len = n1 - n0, nho = Lo.nh;
     const int* pos = KEYS.pos[ltot];
+    const double* __restrict coef = in.coef;
+    const double* rows[nherm(HBATCH_N)];
+    rows[0] = F0 + g * len;
+    for (int h = 1; h < nherm(ltot); ++h) rows[h] = R + h * QB + g * len;
     for (int m = 0; m < Li.nterm; ++m) {
-        const double* c = in.coef + m * in.stride + n0;
+        const double* c = coef + m * in.stride + n0;
         const int key = Li.term[m].key;
         double* x = XH + Li.comp[m] * nho;
-        for (int h = 0; h < nho; ++h) x[h] += dot(c, R[pos[key + Lo.hkey[h]]] + g * len, len);
+        for (int h = 0; h < nho; ++h) x[h] += dot(c, rows[pos[key + Lo.hkey[h]]], len);
     }
-    (void)B;
 }
 
-// The same for higher orders, one primitive quartet at a time through the dense table.
-void inner_dense(const Batch& B, const InnerPairs& in, const PairLayout& Li, const PairLayout& Lo, int n0,
-                 int n1, int ltot, int g) {
+// The same for higher orders, one primitive quartet at a time through the dense table R3.
+void inner_dense(double* __restrict XH, double* __restrict R3, double* __restrict hwork, const Batch& B,
+                 const InnerPairs& in, const PairLayout& Li, const PairLayout& Lo, int n0, int n1, int ltot, int g) {
     const int len = n1 - n0, nho = Lo.nh, nt = Li.nterm;
     const int* off = Li.off;
     const int* comp = Li.comp;
     const int* hoff = Lo.hoff;
     for (int k = 0; k < len; ++k) {
         const int q = g * len + k;
+        double FNU[LTOTMX + 1];
         for (int n = 0; n <= ltot; ++n) FNU[n] = B.F[n][q];
         const double PQ[3] = {B.PQ[0][q], B.PQ[1][q], B.PQ[2][q]};
-        hermite_dense(FNU, PQ, ltot);
+        R3[0] = FNU[0];
+        hermite_one(FNU, PQ, ltot, HermiteOut{R3, HS2, HS, 1, 0}, hwork);
         const double* coef = in.coef + n0 + k;
         for (int m = 0; m < nt; ++m) {
             const double c = coef[m * in.stride];
@@ -212,12 +120,16 @@ void inner_dense(const Batch& B, const InnerPairs& in, const PairLayout& Li, con
     }
 }
 
-// Outer expansion of outer pair g, once per outer primitive pair after the inner sum.
-void outer_expansion(const Side& so, const PrimPair& o, const double* coef, const PairLayout& Lo, int nki) {
+// Outer expansion of outer pair g into ZC, once per outer primitive pair after the inner sum.
+[[gnu::always_inline]] inline void outer_expansion(double* __restrict ZC, const double* __restrict XH,
+                                                   const Side& so, const PrimPair& o, const double* coef,
+                                                   const PairLayout& Lo, int nki) {
+    double ocoef[MAXTERM];
     if (!coef) {
-        expansion(so, o, EO);
-        term_coefficients(Lo, so.ket, 1.0, EO, OCOEF);
-        coef = OCOEF;
+        double E[3][NE];
+        expansion(so, o, E);
+        term_coefficients(Lo, so.ket, 1.0, E, ocoef);
+        coef = ocoef;
     }
     const int nho = Lo.nh;
     for (int k = 0; k < Lo.ncomp; ++k) {
@@ -230,15 +142,35 @@ void outer_expansion(const Side& so, const PrimPair& o, const double* coef, cons
     }
 }
 
+// Fills B with up to per outer primitive pairs from position oij on, from the list when
+// there is one, else formed here (a pair of zero factor is passed over); returns the
+// position after the last one taken.
+int fill_batch(Batch& B, const OuterPairs* list, const Side& so, const PairLayout& Lo, int oij, int nout, int per,
+               double twopi52) {
+    B.ng = 0;
+    while (B.ng < per && oij < nout) {
+        if (list) {
+            B.outer[B.ng] = list->pr[oij];
+            B.ofac[B.ng] = list->ofac[oij];
+            B.ocoef[B.ng++] = list->coef + oij * Lo.nterm;
+            ++oij;
+            continue;
+        }
+        const int i = so.ip1 + oij / so.np2, j = so.ip2 + oij % so.np2;
+        ++oij;
+        PrimPair& o = B.outer[B.ng];
+        if (!prim_pair(so, i, j, o)) continue;
+        B.ocoef[B.ng] = nullptr;
+        B.ofac[B.ng++] = twopi52 * o.c / o.p;
+    }
+    return oij;
+}
+
 }  // namespace
 
-double ZT[NKMX * NKMX];  // ZC with the bra outer
-
-// Cartesian integrals of the current quartet into ZT[kab*nkcd + kcd], summed over all
-// primitive quartets; ka, kb, kc, kd in cartesian order, first shell outermost.
-void contract_quartet() {
-    const Side bra = make_side(QRT.CENA, QRT.CENB, QRT.LA, QRT.LB, QRT.IPA, QRT.NPA, QRT.IPB, QRT.NPB, false);
-    const Side ket = make_side(QRT.CENC, QRT.CEND, QRT.LC, QRT.LD, QRT.IPC, QRT.NPC, QRT.IPD, QRT.NPD, true);
+void contract_quartet(const Quartet& q, const BasisModel& bas, QuartetWork& w) {
+    const Side bra = bra_side(q, bas);
+    const Side ket = ket_side(q, bas);
     const PairLayout& Lb = layout(bra.l1, bra.l2);
     const PairLayout& Lk = layout(ket.l1, ket.l2);
     const int ltot = bra.l1 + bra.l2 + ket.l1 + ket.l2;
@@ -256,23 +188,23 @@ void contract_quartet() {
     const int nko = Lo.ncomp, nki = Li.ncomp, nho = Lo.nh;
     const double sgn = ket_inner ? 1.0 : -1.0;  // PQ = sgn * (outer centre - inner centre)
 
-    for (int m = 0; m < nko * nki; ++m) ZC[m] = 0.0;
+    for (int m = 0; m < nko * nki; ++m) w.ZC[m] = 0.0;
 
-    const double twopi52 = BAS.TWOPI52;
+    const double twopi52 = bas.TWOPI52;
     const int maxpairs = COEFCAP / Li.nterm < NPAIRMX ? COEFCAP / Li.nterm : NPAIRMX;
     const int ni = si.np1 * si.np2, no = so.np1 * so.np2;
-    const InnerPairs& in = INNER;
-    const OuterPairs& out = OUTER;
-    Batch& B = BATCH;
+    const InnerPairs& in = w.inner;
+    const OuterPairs& out = w.outer;
+    Batch& B = w.batch;
 
     // outer primitive pairs, kept from the previous quartet when the side is the same
     const bool outer_list = no <= NPAIRMX && no * Lo.nterm <= COEFCAP;
-    if (outer_list) outer_pairs(so, Lo, twopi52);
+    if (outer_list) outer_pairs(w.outer, so, Lo, twopi52);
 
     for (int chunk = 0; chunk < ni; chunk += maxpairs) {
         // inner primitive pairs of this chunk, kept from the previous quartet when the side
         // is the same
-        inner_pairs(si, Li, chunk, maxpairs);
+        inner_pairs(w.inner, si, Li, chunk, maxpairs);
         const int nin = in.n;
         if (nin == 0) continue;
 
@@ -281,50 +213,33 @@ void contract_quartet() {
         const int per = nin <= QB ? QB / nin : 1;
         const int nout = outer_list ? out.n : no;
         for (int oij = 0; oij < nout;) {
-            B.ng = 0;
-            while (B.ng < per && oij < nout) {
-                if (outer_list) {
-                    B.outer[B.ng] = out.pr[oij];
-                    B.ofac[B.ng] = out.ofac[oij];
-                    B.ocoef[B.ng++] = out.coef + oij * Lo.nterm;
-                    ++oij;
-                    continue;
-                }
-                const int i = so.ip1 + oij / so.np2, j = so.ip2 + oij % so.np2;
-                ++oij;
-                PrimPair& o = B.outer[B.ng];
-                if (!prim_pair(so, i, j, o)) continue;
-                B.ocoef[B.ng] = nullptr;
-                B.ofac[B.ng++] = twopi52 * o.c / o.p;
-            }
+            oij = fill_batch(B, outer_list ? &out : nullptr, so, Lo, oij, nout, per, twopi52);
             if (B.ng == 0) break;
             for (int n0 = 0; n0 < nin; n0 += QB) {
                 const int n1 = n0 + QB < nin ? n0 + QB : nin;
                 batch_boys(B, in, n0, n1, sgn, ltot);
-                const double* R[nherm(HBATCH_N)];
-                if (ltot <= HBATCH_N) {
-                    const double* Frows[HBATCH_N + 1];
-                    for (int n = 0; n <= ltot; ++n) Frows[n] = B.F[n];
-                    hermite_batch(Frows, B.PQ[0], B.PQ[1], B.PQ[2], ltot, B.ng * (n1 - n0), R);
-                }
+                if (ltot <= HBATCH_N)
+                    hermite_rows(B.F[0], B.PQ[0], B.PQ[1], B.PQ[2], ltot, B.ng * (n1 - n0), QB,
+                                 HermiteOut{B.R[0], 0, 0, 0, QB}, B.work);
                 for (int g = 0; g < B.ng; ++g) {
                     if (n0 == 0)
-                        for (int m = 0; m < nho * nki; ++m) XH[m] = 0.0;
+                        for (int m = 0; m < nho * nki; ++m) w.XH[m] = 0.0;
                     if (ltot <= HBATCH_N)
-                        inner_rows(B, in, Li, Lo, n0, n1, ltot, R, g);
+                        inner_rows(w.XH, in, B.F[0], B.R[0], Li, Lo, n0, n1, ltot, g);
                     else
-                        inner_dense(B, in, Li, Lo, n0, n1, ltot, g);
-                    if (n1 == nin) outer_expansion(so, B.outer[g], B.ocoef[g], Lo, nki);
+                        inner_dense(w.XH, w.R3, w.hwork, B, in, Li, Lo, n0, n1, ltot, g);
+                    if (n1 == nin) outer_expansion(w.ZC, w.XH, so, B.outer[g], B.ocoef[g], Lo, nki);
                 }
             }
         }
     }
 
+    // ZC with the bra outer
     if (ket_inner) {
-        for (int m = 0; m < nko * nki; ++m) ZT[m] = ZC[m];
+        for (int m = 0; m < nko * nki; ++m) w.ZT[m] = w.ZC[m];
     } else {
         for (int kab = 0; kab < nki; ++kab)
-            for (int kcd = 0; kcd < nko; ++kcd) ZT[kab * nko + kcd] = ZC[kcd * nki + kab];
+            for (int kcd = 0; kcd < nko; ++kcd) w.ZT[kab * nko + kcd] = w.ZC[kcd * nki + kab];
     }
 }
 

@@ -20,8 +20,6 @@ namespace {
 // ---------------------------------------------------------------------------------------
 // Output block: cartesian copy, or the four indices carried to real solid harmonics.
 
-double SW1[NKMX * NKMX], SW2[NKMX * NKMX];
-
 // Transforms index 'pos' (0..3) of block in[n0][n1][n2][n3] from cartesian to spherical
 // components of angular momentum L; dims[pos] changes from ncart(L) to 2L+1.
 void sph_index(const double* in, double* out, int dims[4], int pos, int L) {
@@ -56,9 +54,10 @@ void sph_index(const double* in, double* out, int dims[4], int pos, int L) {
     dims[pos] = ns;
 }
 
-// Writes the quartet block V from ZT, in the output components of the mode in force.
-void store_block(double* V) {
-    const int ls[4] = {QRT.LA, QRT.LB, QRT.LC, QRT.LD};
+// Writes the quartet block V from w.ZT, in the output components of the mode in force.
+void store_block(double* V, const Quartet& q, QuartetWork& w) {
+    const double* ZT = w.ZT;
+    const int ls[4] = {q.LA, q.LB, q.LC, q.LD};
     int dims[4];
     int n = 1;
     for (int i = 0; i < 4; ++i) {
@@ -78,7 +77,7 @@ void store_block(double* V) {
         V[0] = ZT[0];
         return;
     }
-    double* bufs[2] = {SW1, SW2};
+    double* bufs[2] = {w.sph[0], w.sph[1]};
     int which = 0;
     for (int i = 0; i < 4; ++i) {
         if (ls[i] == 0) continue;
@@ -140,25 +139,33 @@ void set_separations() {
     }
 }
 
+// The working storage of the quartet routines, one for the run.
+QuartetWork& work() {
+    static QuartetWork w;
+    return w;
+}
+
 void block_class(double* V, int lscaled) {
     check_quartet();
     set_separations();
-    contract_quartet();
-    store_block(V);
+    QuartetWork& w = work();
+    contract_quartet(QRT, BAS, w);
+    store_block(V, QRT, w);
     leave_last_primitives(lscaled);
 }
-
-// Ket primitive pairs of an (ss|ss) quartet.
-double KP[NPAIRMX], KQ[3][NPAIRMX], KC[NPAIRMX];  // KC: factor over exponent sum
-double KT[QB], KS[QB], KF[2][QB];
 
 }  // namespace
 
 void SSSS(double& X) {
     check_quartet();
     set_separations();
-    const Side bra = make_side(QRT.CENA, QRT.CENB, 0, 0, QRT.IPA, QRT.NPA, QRT.IPB, QRT.NPB, false);
-    const Side ket = make_side(QRT.CENC, QRT.CEND, 0, 0, QRT.IPC, QRT.NPC, QRT.IPD, QRT.NPD, true);
+    const Side bra = bra_side(QRT, BAS);
+    const Side ket = ket_side(QRT, BAS);
+    QuartetWork& w = work();
+    double* KP = w.ssp;
+    double* KC = w.ssc;
+    auto& KQ = w.ssP;
+    double KT[QB], KS[QB], KF[2][QB];
     const double twopi52 = BAS.TWOPI52;
     X = 0.0;
     const int nk = ket.np1 * ket.np2;

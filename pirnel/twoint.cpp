@@ -29,9 +29,6 @@ double FACTOR(int I, int J, int K, int L) {
 
 namespace {
 
-// The quartet block filled by the class routines, first-shell component outermost.
-double VBLOCK[NCARMX * NCARMX * NCARMX * NCARMX];
-
 enum { CLS_SSSS, CLS_SSCD, CLS_ABSS, CLS_ABCD };
 
 // A non-finite integral would be dropped by the threshold (NaN) or stored as infinity:
@@ -48,6 +45,8 @@ struct Output {
     double calculated[4] = {0, 0, 0, 0};
     double stored = 0;
     double thresh = 0;
+    // the quartet block filled by the class routines, first-shell component outermost
+    double block[NCARMX * NCARMX * NCARMX * NCARMX];
 
     // One combination of basis functions with its integral.
     inline void take(int cls, int I, int J, int K, int L, double value) {
@@ -85,18 +84,18 @@ void quartet(Output& out, int offi, int offj, int offk, int offl) {
         SSSS(x);
         out.take(CLS_SSSS, offi + 1, offj + 1, offk + 1, offl + 1, x);
     } else if (lab == 0) {
-        SSCD(VBLOCK);
-        const double* v = VBLOCK;
+        SSCD(out.block);
+        const double* v = out.block;
         for (int kc = 1; kc <= nfc; ++kc)
             for (int ld = 1; ld <= nfd; ++ld) out.take(CLS_SSCD, offi + 1, offj + 1, offk + kc, offl + ld, *v++);
     } else if (lcd == 0) {
-        ABSS(VBLOCK);
-        const double* v = VBLOCK;
+        ABSS(out.block);
+        const double* v = out.block;
         for (int ia = 1; ia <= nfa; ++ia)
             for (int jb = 1; jb <= nfb; ++jb) out.take(CLS_ABSS, offi + ia, offj + jb, offk + 1, offl + 1, *v++);
     } else {
-        CALBI(VBLOCK);
-        const double* v = VBLOCK;
+        CALBI(out.block);
+        const double* v = out.block;
         for (int ia = 1; ia <= nfa; ++ia) {
             const int I = offi + ia;
             for (int jb = 1; jb <= nfb; ++jb) {

@@ -78,7 +78,7 @@ TEST(Boys, EdgeValuesOfBothBranches) {
 TEST(Boys, AgreesWithTheSeriesOverTheTableAndBeyond) {
     build_table(4);  // orders up to 20: (gg|gg) passes M = 17
     double F[25];
-    for (int M : {1, 2, 5, 9, 13, 15, 17}) {
+    for (int M : {1, 2, 5, 9, 13, 15, 16, 17}) {
         double worst = 0.0, at = 0.0;
         for (int i = 0; i <= 12000; ++i) {
             const double T = i * 0.00731;  // grid points and everything between, up to 87.7
@@ -92,8 +92,8 @@ TEST(Boys, AgreesWithTheSeriesOverTheTableAndBeyond) {
                 }
             }
         }
-        // Up to M = 15 the Taylor step has the terms to d^5; M = 17 has only those to d^3,
-        // the table's room ending at order 21.
+        // Up to M = 15 the Taylor step has the terms to d^5; M = 16 has those to d^4 and
+        // M = 17 only those to d^3, the table's room ending at order 21.
         EXPECT_LT(worst, M <= 15 ? 1e-14 : 1e-10) << "M " << M << " worst at T " << at;
     }
 }

@@ -145,28 +145,27 @@ TEST(Hermite, EachIndexIsADerivativeOfTheTableBelowIt) {
     }
 }
 
-// The batch route gives the numbers of RMCMUR, entry by entry, for every order it serves
-// and for quartets in every position of a batch.
+// Rows over a batch of quartets hold the numbers of RMCMUR, entry by entry, for quartets
+// in every position of a batch.
 TEST(Hermite, BatchRowsAreTheTablesOfRmcmur) {
-    const int nq = 37;
-    std::vector<std::vector<double>> F(HBATCH_N + 1, std::vector<double>(nq));
-    std::vector<double> X(nq), Y(nq), Z(nq);
+    const int nq = 37, rs = 40, NMAX = 6;
+    std::vector<double> F((NMAX + 1) * rs), X(nq), Y(nq), Z(nq);
     for (int q = 0; q < nq; ++q) {
         X[q] = 0.3 * q - 4.1;
         Y[q] = q % 3 ? 1.7 - 0.11 * q : 0.0;
         Z[q] = std::sin(1.0 + q);
-        for (int n = 0; n <= HBATCH_N; ++n) F[n][q] = std::cos(0.7 * q + n) * std::pow(-1.9, n);
+        for (int n = 0; n <= NMAX; ++n) F[n * rs + q] = std::cos(0.7 * q + n) * std::pow(-1.9, n);
     }
-    for (int N = 0; N <= HBATCH_N; ++N) {
-        const double* rows[HBATCH_N + 1];
-        for (int n = 0; n <= N; ++n) rows[n] = F[n].data();
-        const double* R[nherm(HBATCH_N)];
-        hermite_batch(rows, X.data(), Y.data(), Z.data(), N, nq, R);
+    for (int N = 0; N <= NMAX; ++N) {
+        std::vector<double> R(nherm(N) * rs), work(hermite_work(N, rs));
+        hermite_rows(F.data(), X.data(), Y.data(), Z.data(), N, nq, rs, HermiteOut{R.data(), 0, 0, 0, rs},
+                     work.data());
         for (int q = 0; q < nq; ++q) {
-            double f[HBATCH_N + 1], pc[3] = {X[q], Y[q], Z[q]}, want[NHERM];
-            for (int n = 0; n <= N; ++n) f[n] = F[n][q];
+            double f[NMAX + 1], pc[3] = {X[q], Y[q], Z[q]}, want[NHERM];
+            for (int n = 0; n <= N; ++n) f[n] = F[n * rs + q];
             RMCMUR(want, f, pc, N);
-            for (int h = 0; h < nherm(N); ++h) ASSERT_EQ(R[h][q], want[h]) << "N " << N << " q " << q << " h " << h;
+            ASSERT_EQ(F[q], want[0]);  // R(0,0,0) stays in the Boys row
+            for (int h = 1; h < nherm(N); ++h) ASSERT_EQ(R[h * rs + q], want[h]) << "N " << N << " q " << q << " h " << h;
         }
     }
 }
