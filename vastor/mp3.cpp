@@ -22,7 +22,7 @@ void open_scratch(Mp3File f) {
     const std::string name = MP3NAME[f];
     if (!SCR.FILE[f].open_read(name, MP3UNIT[f])) {
         write_free(std::cout, {" what happened to file " + name + "?"});
-        support::stop();
+        support::stop("", "the MP3 scratch file " + name + " written by this run cannot be opened");
     }
 }
 

@@ -181,7 +181,8 @@ void ao_sort_depth(int NTRIA) {
         write_free(std::cout, {" a buffers stacking of depth", NLEVEL, " is not sufficent for "});
         write_free(std::cout, {" this problem - you have to add more possible levels "});
         write_free(std::cout, {" to the algorithm (PARAMETER NLEVEL)"});
-        support::stop();
+        support::stop("", std::to_string(NTRIA) + " AO couples need more sort levels than the " +
+                              std::to_string(NLEVEL) + " built in");
     }
     write_free(std::cout, {FIRST[depth], " THE BIELECTRONIC INTEGRALS FILE "});
     for (int L = 1; L <= depth; ++L) write_free(std::cout, {LEVEL[depth][L], SORT.NPERF[L], " index couples"});
