@@ -57,7 +57,6 @@ int read_scratch(Mp3File f, Each&& each) {
 // there is nothing to correlate, and MP3 is zero either way).
 void refuse_partial_transformation() {
     if (RUN.NOCC <= 0 || RUN.NBAS <= RUN.NOCC || SCR.NOOVV + SCR.NVVVV > 0) return;
-    for (int f = 0; f < 3; ++f) std::remove(MP3NAME[f]);
     write_free(std::cout, {});
     write_free(std::cout, {" THE MO INTEGRAL FILE HOLDS NO (oo|vv) AND NO (vv|vv) INTEGRALS:"});
     write_free(std::cout, {" IT WAS TRANSFORMED FOR THE PAIR ENERGIES ONLY (KEYWORD OVOV)."});

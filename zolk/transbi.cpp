@@ -247,8 +247,7 @@ void first_half_transformation(int NPF2, int NFIL2) {
 
     transpose_cmo();
     first_half(unit93, NPF2);
-    unit93.close();
-    ::unlink("AO_SRT.TMP");
+    unit93.remove();
     CLOSETMP(4, 1, NFIL2);
     write_free(std::cout, {});
     write_free(std::cout, {" FIRST HALF-TRANSFORMATION COMPLETE "});

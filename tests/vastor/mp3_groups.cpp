@@ -226,7 +226,7 @@ TEST(Mp3Files, MissingFileStopsAfterTheGroupsBeforeIt) {
 }
 
 // A MO integral file transformed for the pair energies only (no (oo|vv), no (vv|vv)):
-// a clear stop instead of a wrong energy, and no scratch file left behind.
+// a clear stop instead of a wrong energy (the program frame removes the scratch files).
 TEST(Mp3Files, PairEnergyTransformationIsRefused) {
     const Synthetic m{2, 3, 19u};
     RunDir dir("mp3");
@@ -240,7 +240,6 @@ TEST(Mp3Files, PairEnergyTransformationIsRefused) {
     EXPECT_NE(text.find("FULL TRANSFORMATION"), std::string::npos) << text;
     EXPECT_NE(out.find("OVOV"), std::string::npos);
     EXPECT_EQ(out.find("THE MP3 CALCULATION"), std::string::npos);
-    EXPECT_FALSE(scratch_left());
 }
 
 // The pair-by-pair variant: with only (ov|ov) integrals at hand, its rings of two (ov|ov)
