@@ -1,6 +1,5 @@
 // The disk-sorted four-index transformation, first half: the AO integrals filed by AO
 // couple, sorted couple by couple, and half-transformed into buckets by MO couple.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
