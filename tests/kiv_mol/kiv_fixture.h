@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "common/integrals.h"
 #include "common/reference.h"
 #include "common/scratch.h"
 #include "support/matrix_file.h"
 #include "support/scf_files.h"
 #include "support/textio.h"
-#include "support/unfor_io.h"
 
 namespace kivtest {
 
@@ -98,43 +97,14 @@ inline Mat read_matline(const std::string& name, int n) {
 
 inline double weight(int i, int j, int k, int l) { return testing_common::symmetry_weight(i, j, k, l); }
 
-// The full tensor (pq|rs) at t[p + n (q + n (r + n s))], from a list of canonical
-// quadruples with their plain values.
-struct Quad {
-    int i, j, k, l;
-    double v;
-};
-inline Mat full_tensor(const std::vector<Quad>& quads, int n) {
-    Mat t(size_t(n) * n * n * n, 0.0);
-    auto at = [&](int p, int q, int r, int s) -> double& {
-        return t[p + size_t(n) * (q + size_t(n) * (r + size_t(n) * s))];
-    };
-    for (const Quad& e : quads) {
-        const int p = e.i - 1, q = e.j - 1, r = e.k - 1, s = e.l - 1;
-        for (auto [a, b, c, d] : {std::array{p, q, r, s}, std::array{q, p, r, s}, std::array{p, q, s, r},
-                                  std::array{q, p, s, r}, std::array{r, s, p, q}, std::array{s, r, p, q},
-                                  std::array{r, s, q, p}, std::array{s, r, q, p}})
-            at(a, b, c, d) = e.v;
-    }
-    return t;
-}
+// A canonical quadruple with its plain value.
+using Quad = testing_common::Integral;
 
-// FILE04 of the working directory as plain (unweighted) canonical quadruples.
-inline std::vector<Quad> read_file04() {
-    std::vector<Quad> q;
-    support::WOPEN(4, 2);
-    bool iend = false;
-    while (!iend) {
-        support::WREAD(iend);
-        const support::WBufBlock& b = support::WBUF;
-        for (int e = 0; e < b.NINBUF; ++e) {
-            const int i = b.BIDX1[e], j = b.BIDX2[e], k = b.BIDX3[e], l = b.BIDX4[e];
-            q.push_back({i, j, k, l, b.BVAL[e] / weight(i, j, k, l)});
-        }
-    }
-    support::WCLOS(2);
-    return q;
-}
+// The full tensor (pq|rs) at t[p + n (q + n (r + n s))] of plain canonical quadruples.
+inline Mat full_tensor(const std::vector<Quad>& quads, int n) { return testing_common::tensor_of(quads, n, false).v; }
+
+// The full tensor of FILE04 in the working directory.
+inline Mat file04_tensor(int n) { return testing_common::tensor_of(testing_common::read_integral_file(4), n, true).v; }
 
 // Closed-shell energies of a density D (2 C_occ C_occ^T) by brute force over the tensor:
 // E1 = sum D h, E2 = 1/2 sum D(p,q) D(r,s) [(pq|rs) - (pr|qs)/2].
@@ -203,10 +173,9 @@ struct H2 {
                               "    2    2       -1.120400000000\n");
         write_file04(quads());
     }
-    static void write_file04(const std::vector<Quad>& q) {
-        support::WOPEN(4, 1);
-        for (const Quad& e : q) support::WADD(e.i, e.j, e.k, e.l, weight(e.i, e.j, e.k, e.l) * e.v);
-        support::WCLOS(1);
+    static void write_file04(std::vector<Quad> q) {
+        for (Quad& e : q) e.v *= weight(e.i, e.j, e.k, e.l);
+        testing_common::write_integral_file(4, q);
     }
 };
 

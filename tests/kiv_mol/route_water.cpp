@@ -54,7 +54,7 @@ TEST_P(Route, RunScriptGivesTheReferenceScf) {
 
     // The energies in FOCK are those of the written orbitals over the route's integrals.
     double e1 = 0, e2 = 0;
-    brute_energies(density(r.c, n, nocc), read_matline("HAMILTO", n), full_tensor(read_file04(), n), n, e1, e2);
+    brute_energies(density(r.c, n, nocc), read_matline("HAMILTO", n), file04_tensor(n), n, e1, e2);
     EXPECT_NEAR(r.e1, e1, 1e-10);
     EXPECT_NEAR(r.e2, e2, 1e-10);
 }

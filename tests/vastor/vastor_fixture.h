@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/integrals.h"
 #include "common/reference.h"
 #include "common/scratch.h"
 #include "support/intline.h"
@@ -15,7 +16,6 @@
 #include "support/result_file.h"
 #include "support/scf_files.h"
 #include "support/system_file.h"
-#include "support/unfor_io.h"
 #include "vastor/vastor.h"
 
 namespace vastortest {
@@ -23,10 +23,7 @@ namespace vastortest {
 using namespace testing_common;
 
 // One labelled integral as FILE53 holds it.
-struct Entry {
-    int i, j, k, l;
-    double v;
-};
+using Entry = Integral;
 
 // A test with fresh run data in its own scratch directory.
 class VastorTest : public ::testing::Test {
@@ -60,12 +57,7 @@ inline void write_scf(int nbas, int nocc, const support::Matrix& fock, double e0
 }
 
 // FILE53 as the integral file, through the integral-file layer.
-inline void write_file53(const std::vector<Entry>& entries) {
-    CoutCapture quiet;
-    support::WOPEN(53, 1);
-    for (const Entry& e : entries) support::WADD(e.i, e.j, e.k, e.l, e.v);
-    support::WCLOS(1);
-}
+inline void write_file53(const std::vector<Entry>& entries) { write_integral_file(53, entries); }
 
 // The same entries as the text form, one integral line each, under the name "FILE53".
 inline void write_file53_text(const std::vector<Entry>& entries) {

@@ -34,12 +34,7 @@ void identity_run(int n, bool all = false) {
     for (int i = 1; i <= n; ++i) RUN.CMO(i, i) = 1.0;
 }
 
-void write_file04(const std::vector<Entry>& entries) {
-    CoutCapture quiet;
-    support::WOPEN(4, 1);
-    for (const Entry& e : entries) support::WADD(e.i, e.j, e.k, e.l, e.x);
-    support::WCLOS(1);
-}
+void write_file04(const std::vector<Entry>& entries) { testing_common::write_integral_file(4, entries); }
 
 // Stored values (with their weights): (11|11) = 1, (12|34) exactly at THRE3 and THRE1,
 // (11|55) = 4e-10 stored as 1e-10 (at THRE1), (12|13) just below THRE1, (12|14) = 1,
@@ -52,7 +47,7 @@ std::vector<Entry> boundary(int n) {
 std::map<std::array<int, 4>, double> two_electron_entries() {
     std::map<std::array<int, 4>, double> m;
     for (const Entry& e : read_integral_file(53))
-        if (e.k != 0) m[{e.i, e.j, e.k, e.l}] = e.x;
+        if (e.k != 0) m[{e.i, e.j, e.k, e.l}] = e.v;
     return m;
 }
 

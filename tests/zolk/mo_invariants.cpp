@@ -24,35 +24,24 @@ TEST(MoInvariants, WaterCcpvdzMatchesTheReference) {
     const ProgramRun run = run_zolk("DIRECT\nALL   \n");
     ASSERT_EQ(run.status, 0) << run.err;
 
-    Tensor t(n);
-    for (const Entry& e : read_integral_file(53)) {
-        if (e.k == 0) continue;
-        const int a[4] = {e.i, e.j, e.k, e.l};
-        for (int s = 0; s < 8; ++s) {
-            int p = a[0], q = a[1], r = a[2], u = a[3];
-            if (s & 1) std::swap(p, q);
-            if (s & 2) std::swap(r, u);
-            if (s & 4) std::swap(p, r), std::swap(q, u);
-            t(p, q, r, u) = e.x;
-        }
-    }
+    const Tensor t = testing_common::tensor_of(read_integral_file(53), n, false);
     // sum of squares over a block, each index occupied (o) or virtual (v)
     auto block = [&](const char* kinds) {
         double s = 0.0;
-        auto in = [&](int idx, char kind) { return kind == 'a' || (kind == 'o') == (idx <= nocc); };
-        for (int p = 1; p <= n; ++p)
-            for (int q = 1; q <= n; ++q)
-                for (int r = 1; r <= n; ++r)
-                    for (int u = 1; u <= n; ++u)
+        auto in = [&](int idx, char kind) { return kind == 'a' || (kind == 'o') == (idx < nocc); };
+        for (int p = 0; p < n; ++p)
+            for (int q = 0; q < n; ++q)
+                for (int r = 0; r < n; ++r)
+                    for (int u = 0; u < n; ++u)
                         if (in(p, kinds[0]) && in(q, kinds[1]) && in(r, kinds[2]) && in(u, kinds[3])) s += t(p, q, r, u) * t(p, q, r, u);
         return std::sqrt(s);
     };
     double ppqq = 0, pqpq = 0, iijj = 0, ijij = 0;
-    for (int p = 1; p <= n; ++p)
-        for (int q = 1; q <= n; ++q) {
+    for (int p = 0; p < n; ++p)
+        for (int q = 0; q < n; ++q) {
             ppqq += t(p, p, q, q);
             pqpq += t(p, q, p, q);
-            if (p <= nocc && q <= nocc) iijj += t(p, p, q, q), ijij += t(p, q, p, q);
+            if (p < nocc && q < nocc) iijj += t(p, p, q, q), ijij += t(p, q, p, q);
         }
     const std::vector<double> h = mo_file("HAMILTO.MO", n), k = mo_file("KINETIC.MO", n);
     double hf = 0, kf = 0, vf = 0, ht = 0, kt = 0, vt = 0, hto = 0, kto = 0, vto = 0;

@@ -109,7 +109,7 @@ TEST(ProgramRuns, SmallResultFilesAndOneElectronMoFiles) {
 
     // MOTWO_FORMATTED: every entry of FILE53 as an integral line, in file order
     std::ostringstream dump;
-    for (const Entry& x : read_integral_file(53)) support::write_intline(dump, x.i, x.j, x.k, x.l, x.x);
+    for (const Entry& x : read_integral_file(53)) support::write_intline(dump, x.i, x.j, x.k, x.l, x.v);
     EXPECT_EQ(read_file("MOTWO_FORMATTED"), dump.str());
 }
 
@@ -147,7 +147,7 @@ TEST(ProgramRuns, NormalisationOfScaledOrbitals) {
             const Entry& r = reference[k];
             ASSERT_TRUE(g.i == r.i && g.j == r.j && g.k == r.k && g.l == r.l);
             const int ones = (g.i == 1) + (g.j == 1) + (g.k == 1) + (g.l == 1);
-            worst = std::max(worst, std::fabs(g.x - r.x * (norm ? 1.0 : std::pow(2.0, ones))));
+            worst = std::max(worst, std::fabs(g.v - r.v * (norm ? 1.0 : std::pow(2.0, ones))));
         }
         EXPECT_LT(worst, 1e-11) << norm;
         support::TextReader mo;

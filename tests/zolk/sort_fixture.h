@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/integrals.h"
 #include "common/scratch.h"
 #include "support/records.h"
 #include "support/stop.h"

@@ -6,7 +6,6 @@
 #include <tuple>
 
 #include "sort_fixture.h"
-#include "support/unfor_io.h"
 
 namespace sorttest {
 namespace {
@@ -22,16 +21,8 @@ int shell(const std::string& command) {
 std::map<Key, double> read_file53(int& duplicates) {
     std::map<Key, double> m;
     duplicates = 0;
-    CoutCapture quiet;
-    support::WOPEN(53, 2);
-    bool iend = false;
-    do {
-        support::WREAD(iend);
-        const auto& b = support::WBUF;
-        for (int n = 0; n < b.NINBUF; ++n)
-            duplicates += !m.emplace(Key{b.BIDX1[n], b.BIDX2[n], b.BIDX3[n], b.BIDX4[n]}, b.BVAL[n]).second;
-    } while (!iend);
-    support::WCLOS(2);
+    for (const auto& e : testing_common::read_integral_file(53))
+        duplicates += !m.emplace(Key{e.i, e.j, e.k, e.l}, e.v).second;
     return m;
 }
 

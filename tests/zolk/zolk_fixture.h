@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "common/integrals.h"
 #include "common/reference.h"
 #include "common/scratch.h"
 #include "support/matrix_file.h"
 #include "support/scf_files.h"
 #include "support/textio.h"
-#include "support/unfor_io.h"
 
 namespace zolktest {
 
@@ -67,55 +67,17 @@ inline ProgramRun run_zolk(const std::string& options) {
     return testing_common::run_program("zolk");
 }
 
-// One entry of an integral file.
-struct Entry {
-    int i, j, k, l;
-    double x;
-};
-
-// Every entry of FILE<unit> before its end record.
-inline std::vector<Entry> read_integral_file(int unit) {
-    CoutCapture quiet;
-    std::vector<Entry> v;
-    support::WOPEN(unit, 2);
-    const support::WBufBlock& b = support::WBUF;
-    bool iend = false;
-    do {
-        support::WREAD(iend);
-        for (int n = 0; n < b.NINBUF; ++n) v.push_back({b.BIDX1[n], b.BIDX2[n], b.BIDX3[n], b.BIDX4[n], b.BVAL[n]});
-    } while (!iend);
-    support::WCLOS(2);
-    return v;
-}
-
-// n x n x n x n tensor, p fastest.
-struct Tensor {
-    int n = 0;
-    std::vector<double> v;
-    explicit Tensor(int n_) : n(n_), v(size_t(n_) * n_ * n_ * n_, 0.0) {}
-    double& operator()(int p, int q, int r, int s) { return v[(((size_t(s) - 1) * n + r - 1) * n + q - 1) * n + p - 1]; }
-    double operator()(int p, int q, int r, int s) const {
-        return v[(((size_t(s) - 1) * n + r - 1) * n + q - 1) * n + p - 1];
-    }
-};
+using Entry = testing_common::Integral;
+using testing_common::read_integral_file;
+using testing_common::Tensor;
 
 // The AO integrals of FILE04 kept by the input threshold (stored value at least thre1),
 // with their weights undone, in all eight arrangements.
 inline Tensor ao_tensor(int n, double thre1 = 1.0e-10) {
-    Tensor t(n);
-    for (const Entry& e : read_integral_file(4)) {
-        if (std::fabs(e.x) < thre1) continue;
-        const double x = e.x / testing_common::symmetry_weight(e.i, e.j, e.k, e.l);
-        const int a[4] = {e.i, e.j, e.k, e.l};
-        for (int s = 0; s < 8; ++s) {
-            int p = a[0], q = a[1], r = a[2], u = a[3];
-            if (s & 1) std::swap(p, q);
-            if (s & 2) std::swap(r, u);
-            if (s & 4) std::swap(p, r), std::swap(q, u);
-            t(p, q, r, u) = x;
-        }
-    }
-    return t;
+    std::vector<Entry> kept;
+    for (const Entry& e : read_integral_file(4))
+        if (std::fabs(e.v) >= thre1) kept.push_back(e);
+    return testing_common::tensor_of(kept, n, true);
 }
 
 // Orbitals of VECTOR normalised over OVERLAP, c[k-1 + (i-1) n] = C(k, i); and NOCC.
@@ -172,24 +134,8 @@ inline std::vector<double> congruence(const std::vector<double>& a, const Orbita
     return r;
 }
 
-// The plain four-index transformation, one index at a time.
-inline Tensor mo_tensor(const Tensor& ao, const Orbitals& c) {
-    const int n = ao.n;
-    Tensor a = ao, b(n);
-    // four quarter steps, each transforming the first index and rotating it to the last
-    for (int step = 0; step < 4; ++step) {
-        for (int s = 1; s <= n; ++s)
-            for (int r = 1; r <= n; ++r)
-                for (int q = 1; q <= n; ++q)
-                    for (int p = 1; p <= n; ++p) {
-                        double x = 0.0;
-                        for (int k = 1; k <= n; ++k) x += c(k, p) * a(k, q, r, s);
-                        b(q, r, s, p) = x;
-                    }
-        std::swap(a, b);
-    }
-    return a;
-}
+// The plain four-index transformation.
+inline Tensor mo_tensor(const Tensor& ao, const Orbitals& c) { return testing_common::transform(ao, c.c); }
 
 // A value printed in the listing after its label.
 inline double listing_value(const std::string& listing, const std::string& label) {
