@@ -15,6 +15,7 @@
 
 #include "common/integrals.h"
 #include "common/reference.h"
+#include "common/route.h"
 #include "common/scratch.h"
 #include "support/matrix_file.h"
 #include "support/scf_files.h"
@@ -30,11 +31,7 @@ using testing_common::json_number;
 using testing_common::write_text;
 inline std::string read_text(const std::string& name) { return testing_common::read_file(name); }
 
-// Runs a shell command in the working directory; its exit status.
-inline int shell(const std::string& command) {
-    const int rc = std::system(command.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
+using testing_common::shell;
 
 inline std::string program(const std::string& name) {
     return (fs::path(SUITE_BIN_DIR) / name).string();

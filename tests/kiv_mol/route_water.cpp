@@ -12,10 +12,7 @@ TEST_P(Route, RunScriptGivesTheReferenceScf) {
     const std::string ref = read_text((data / "reference.json").string());
     const int n = int(json_number(ref, "nbf")), nocc = int(json_number(ref, "nocc"));
     RunDir dir;
-    write_text("INPUT.MRV", "*INP\nTESSO \n*END\n");
-    ASSERT_EQ(shell(program("morvidel") + " < " + (data / "molecule.inp").string() + " > morvidel.output"), 0);
-    ASSERT_EQ(shell("PATH=" + std::string(SUITE_BIN_DIR) + ":$PATH sh script_tesso > script.out 2> script.err"), 0)
-        << read_text("script.err");
+    testing_common::copy_route(std::string(GetParam()) + "/molecule.inp");
 
     // The terminal shows the integral program's listing and the SCF iterations only.
     std::string iterations;

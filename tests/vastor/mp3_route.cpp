@@ -3,12 +3,11 @@
 // electrons and with the oxygen 1s frozen; and a MO file made for the pair energies only.
 #include <regex>
 
+#include "common/route.h"
 #include "mp3_fixture.h"
 
 namespace mp3test {
 namespace {
-
-int shell(const std::string& cmd) { return std::system(cmd.c_str()); }
 
 // The number after the last colon of the first line that starts with 'head', or of the
 // free-format line " diagrams ..." (its value is the last item).
@@ -27,13 +26,9 @@ class Mp3Route : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new RunDir("mp3route");
-        const fs::path data = fs::path(SUITE_TEST_DATA) / "water_ccpvdz";
-        write_text("INPUT.MRV", "*INP\nTESSO \n*END\n");
-        const std::string bin = SUITE_BIN_DIR;
-        ok_ = shell(bin + "/morvidel < " + (data / "molecule.inp").string() + " > morvidel.output") == 0 &&
-              shell("PATH=" + bin + ":$PATH sh script_tesso > /dev/null 2>&1") == 0 &&
-              shell(bin + "/zolk > zolk.output 2>&1") == 0;
-        ref_ = read_file(data / "reference.json");
+        copy_route("water_ccpvdz/molecule.inp", "");
+        ok_ = fs::exists("FILE53");
+        ref_ = reference_json("water_ccpvdz");
     }
     static void TearDownTestSuite() { delete dir_; }
 
@@ -71,7 +66,7 @@ TEST_F(Mp3Route, EnergiesEqualTheReference) {
 TEST_F(Mp3Route, PairEnergyTransformationStopsBeforeMp3) {
     ASSERT_TRUE(ok_) << "the route up to the transformation failed";
     write_text("INPUT.ZOL", "*ZOL\nOVOV  \n*END\n");
-    ASSERT_EQ(shell(std::string(SUITE_BIN_DIR) + "/zolk > zolk_ovov.output 2>&1"), 0);
+    ASSERT_EQ(shell("zolk > zolk_ovov.output 2>&1"), 0);
     fs::remove("INPUT.ZOL");
     const ProgramRun r = vastor(0);
     EXPECT_EQ(r.status, 1);
@@ -79,7 +74,7 @@ TEST_F(Mp3Route, PairEnergyTransformationStopsBeforeMp3) {
     EXPECT_NE(r.err.find("MP3 NEEDS THE FULL TRANSFORMATION"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("THE MP3 CALCULATION"), std::string::npos);
     for (const char* f : vastor::MP3NAME) EXPECT_FALSE(fs::exists(f)) << f;
-    shell(std::string(SUITE_BIN_DIR) + "/zolk > zolk.output 2>&1");  // the full file again
+    shell("zolk > zolk.output 2>&1");  // the full file again
 }
 
 // Water's own MO integrals, read by the integral input in this process: each diagram group

@@ -1,21 +1,15 @@
 #pragma once
-// Pieces of the pair-energy tests: water through the suite's whole route (kept once per
-// test program), the perturbation program run in-process on a run directory, the
+// Pieces of the pair-energy tests: water through the suite's whole route (made once per
+// build), the perturbation program run in-process on a run directory, the
 // printed energies read back, and MO integrals of FILE53 as a full tensor.
-#include <cstdlib>
-#include <map>
 #include <regex>
 
+#include "common/route.h"
 #include "support/scf_files.h"
 #include "vastor/pairs.h"
 #include "vastor_fixture.h"
 
 namespace vastortest {
-
-inline int shell(const std::string& command) {
-    const int rc = std::system(command.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
 
 // The files a perturbation run reads, taken from a finished route.
 struct RouteFiles {
@@ -28,21 +22,12 @@ struct RouteFiles {
     }
 };
 
-// Water through morvidel, the run script (integrals, SCF) and zolk, once per molecule.
-inline const RouteFiles& water_route(const std::string& molecule) {
-    static std::map<std::string, RouteFiles> done;
-    auto it = done.find(molecule);
-    if (it != done.end()) return it->second;
-    RunDir dir("vastor-route");
-    const std::string bin = SUITE_BIN_DIR;
-    write_text("INPUT.MRV", "*INP\nTESSO \n*END\n");
-    const std::string inp = (fs::path(SUITE_TEST_DATA) / molecule / "molecule.inp").string();
-    EXPECT_EQ(shell(bin + "/morvidel < " + inp + " > morvidel.output"), 0);
-    EXPECT_EQ(shell("PATH=" + bin + ":$PATH sh script_tesso > /dev/null 2>&1"), 0);
-    EXPECT_EQ(shell(bin + "/zolk > zolk.output 2>&1"), 0);
-    RouteFiles f{read_file("SYSTEM.TESSO"), read_file("VECTOR"), read_file("FOCK"), read_file("FILE53")};
-    EXPECT_FALSE(f.file53.empty()) << "the route wrote no FILE53";
-    return done.emplace(molecule, f).first->second;
+// A molecule of tests/data through the input generator, the run script (integrals, SCF)
+// and the transformation.
+inline RouteFiles water_route(const std::string& molecule) {
+    const fs::path& run = route_dir(molecule + "/molecule.inp", "");
+    return {read_file(run / "SYSTEM.TESSO"), read_file(run / "VECTOR"), read_file(run / "FOCK"),
+            read_file(run / "FILE53")};
 }
 
 // The perturbation program run in-process in the working directory; its listing.

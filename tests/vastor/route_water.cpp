@@ -3,26 +3,17 @@
 // SCF energies, and a file of (ov|..) couples only is reported.
 #include <regex>
 
+#include "common/route.h"
 #include "vastor_fixture.h"
 
 namespace vastortest {
 namespace {
 
-int shell(const std::string& cmd) {
-    const std::string path = "PATH=" + std::string(SUITE_BIN_DIR) + ":$PATH ";
-    return std::system((path + "sh -c '" + cmd + "'").c_str());
-}
-
 // Water in cc-pVDZ from the input generator to the transformation (with the text dump).
 class WaterRoute : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path data = fs::path(SUITE_TEST_DATA) / "water_ccpvdz";
-        write_text("INPUT.MRV", "*INP\nTESSO \n*END\n");
-        ASSERT_EQ(shell("morvidel < " + (data / "molecule.inp").string() + " > morvidel.out"), 0);
-        ASSERT_EQ(shell("sh script_tesso > script.out 2>&1"), 0);
-        write_text("INPUT.ZOL", "*ZOL\nOUTFOR\n*END\n");
-        ASSERT_EQ(shell("zolk > zolk.out 2>&1"), 0);
+        copy_route("water_ccpvdz/molecule.inp", "OUTFOR\n");
         ASSERT_TRUE(fs::exists("FILE53"));
         ASSERT_TRUE(fs::exists("MOTWO_FORMATTED"));
     }

@@ -177,7 +177,7 @@ std::string system_of_201_functions() {
 }
 
 void copy_from(const std::string& molecule, const char* file) {
-    fs::copy_file(RouteInputs::of(molecule) / file, file, fs::copy_options::overwrite_existing);
+    fs::copy_file(testing_common::route_dir(molecule) / file, file, fs::copy_options::overwrite_existing);
 }
 
 TEST(ProgramRuns, StopsAndForeignInput) {
@@ -280,8 +280,8 @@ constexpr int STOPPED = 1;
 // SCF energy recalculated from the orbitals and the integrals tells the runs apart; the run
 // stops naming the files and leaves none of its results. A coarse threshold alone does not.
 TEST(ProgramRuns, FilesOfTwoRuns) {
-    const fs::path& old_run = RouteInputs::of(water_ccpvdz());
-    const fs::path& new_run = RouteInputs::of(data("water_stretched/molecule.inp"));
+    const fs::path& old_run = testing_common::route_dir(water_ccpvdz());
+    const fs::path& new_run = testing_common::route_dir("water_stretched/molecule.inp");
     struct Case {
         const char* name;
         std::vector<const char*> old_files;

@@ -5,17 +5,13 @@
 #include <regex>
 #include <tuple>
 
+#include "common/route.h"
 #include "sort_fixture.h"
 
 namespace sorttest {
 namespace {
 
 using Key = std::tuple<int, int, int, int>;
-
-int shell(const std::string& command) {
-    const int rc = std::system(command.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
 
 // The entries of FILE53, two-electron and one-electron, by their four indices.
 std::map<Key, double> read_file53(int& duplicates) {
@@ -41,7 +37,7 @@ struct ZolkRun {
 ZolkRun run_zolk(const std::string& keywords) {
     testing_common::write_text("INPUT.ZOL", "*ZOL\n" + keywords + "*END\n");
     ZolkRun r;
-    EXPECT_EQ(shell(std::string(SUITE_BIN_DIR) + "/zolk > zolk.out 2> zolk.err"), 0)
+    EXPECT_EQ(testing_common::shell("zolk > zolk.out 2> zolk.err"), 0)
         << testing_common::read_file("zolk.err");
     r.listing = testing_common::read_file("zolk.out");
     int duplicates = 0;
@@ -73,10 +69,7 @@ class DefaultPath : public ::testing::TestWithParam<Molecule> {};
 TEST_P(DefaultPath, SameIntegralsAsTheDirectPath) {
     const Molecule mol = GetParam();
     RunDir dir("zolk-sortpath");
-    testing_common::write_text("INPUT.MRV", "*INP\nTESSO \n*END\n");
-    const std::string bin = SUITE_BIN_DIR;
-    ASSERT_EQ(shell(bin + "/morvidel < " + std::string(SUITE_TEST_DATA) + "/" + mol.input + " > morvidel.out"), 0);
-    ASSERT_EQ(shell("PATH=" + bin + ":$PATH sh script_tesso > /dev/null 2>&1"), 0);
+    testing_common::copy_route(mol.input);
 
     for (const std::string opt : {"", "OVOV  \n", "ALL   \n"}) {
         SCOPED_TRACE("keywords: " + opt);

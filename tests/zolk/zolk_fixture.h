@@ -16,6 +16,7 @@
 
 #include "common/integrals.h"
 #include "common/reference.h"
+#include "common/route.h"
 #include "common/scratch.h"
 #include "support/matrix_file.h"
 #include "support/scf_files.h"
@@ -30,35 +31,16 @@ using testing_common::read_file;
 using testing_common::RunDir;
 using testing_common::write_text;
 
-inline int shell(const std::string& command) {
-    const int rc = std::system(command.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
 inline const char* const ROUTE_FILES[] = {"SYSTEM.TESSO", "VECTOR", "FOCK", "OVERLAP", "KINETIC", "HAMILTO", "FILE04"};
 
-// A directory with the route's files for one molecule input, made on first use and
-// removed when the test program ends.
-struct RouteInputs {
-    static const fs::path& of(const std::string& molecule_inp) {
-        return testing_common::cached_dir("zolk route " + molecule_inp, [&molecule_inp] {
-            const std::string bin = SUITE_BIN_DIR;
-            const std::string cmd = "printf '*INP\\nTESSO \\n*END\\n' > INPUT.MRV && " + bin + "/morvidel < " +
-                                    molecule_inp + " > morvidel.output && PATH=" + bin +
-                                    ":$PATH sh script_tesso > script.out 2>&1";
-            if (shell(cmd) != 0) ADD_FAILURE() << "route failed for " << molecule_inp;
-        });
-    }
-};
-
-inline std::string data(const std::string& rel) { return (fs::path(SUITE_TEST_DATA) / rel).string(); }
-inline std::string water_ccpvdz() { return data("water_ccpvdz/molecule.inp"); }
+// Molecule inputs below tests/data.
+inline std::string water_ccpvdz() { return "water_ccpvdz/molecule.inp"; }
 // Water with extra hand-made shells: 62 functions, the smallest basis of the direct-access path.
-inline std::string water62() { return data("zolk/water62.inp"); }
+inline std::string water62() { return "zolk/water62.inp"; }
 
 // Copies the route's files of a molecule into the working directory.
 inline void copy_inputs(const std::string& molecule_inp) {
-    const fs::path& from = RouteInputs::of(molecule_inp);
+    const fs::path& from = testing_common::route_dir(molecule_inp);
     for (const char* f : ROUTE_FILES) fs::copy_file(from / f, f, fs::copy_options::overwrite_existing);
 }
 
