@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/basis.h"
 #include "common/integrals.h"
 #include "common/reference.h"
 #include "common/route.h"
@@ -158,11 +159,8 @@ struct H2 {
     }
     // The run directory files of this molecule (FILE04 through the integral-file layer).
     static void write_files() {
-        write_text("SYSTEM.TESSO",
-                   " 2\n  1     1    0.000000000000    0.000000000000    0.000000000000\n"
-                   "     0     1\n            1.240000000000      0.421634500000\n"
-                   "  1     1    0.000000000000    0.000000000000    1.400000000000\n"
-                   "     0     1\n            1.240000000000      0.421634500000\n");
+        const testing_common::Shell s{0, {{1.24, 0.4216345}}};
+        write_text("SYSTEM.TESSO", testing_common::system_text({{1, 0.0, 0.0, 0.0, {s}}, {1, 0.0, 0.0, R, {s}}}));
         write_text("GUESS", "E\n 2 0\n 2 2\n");
         write_text("OVERLAP", "    1    1        1.000000000000\n    2    1        0.659300000000\n"
                               "    2    2        1.000000000000\n");

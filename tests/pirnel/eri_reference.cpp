@@ -43,7 +43,7 @@ TEST_P(EriReference, InvariantsOfTheFullTensor) {
     const std::string name = GetParam();
     const std::string ref = reference_json(name);
     RunDir dir;
-    write_text("SYSTEM.TESSO", pirtest::system_text(pirtest::read_molecule(name)));
+    write_text("SYSTEM.TESSO", system_text(normalised(read_molecule(name))));
     pirtest::write_options({"NOMONO"});
     pirnel::reset_model();
     const pirtest::RunResult run = pirtest::run_pirnel();

@@ -15,7 +15,7 @@ Atom atom_with(int n, int L, int np, int Z = 1) {
     return a;
 }
 
-std::string system_of(std::vector<Atom> atoms) { return system_text(atoms); }
+std::string system_of(const std::vector<Atom>& atoms) { return system_text(normalised(atoms)); }
 
 // One row of the summary table.
 std::string row(const char* name, int actual, int maximum) {

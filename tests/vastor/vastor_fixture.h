@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/basis.h"
 #include "common/integrals.h"
 #include "common/reference.h"
 #include "common/scratch.h"
@@ -15,7 +16,6 @@
 #include "support/matrix.h"
 #include "support/result_file.h"
 #include "support/scf_files.h"
-#include "support/system_file.h"
 #include "vastor/vastor.h"
 
 namespace vastortest {
@@ -35,14 +35,9 @@ protected:
 
 // "SYSTEM.TESSO" of one atom carrying nbas s shells (one primitive each).
 inline void write_system(int nbas) {
-    static support::SystemFile sys;
-    sys.clear();
-    sys.add_atom(1, 0.0, 0.0, 0.0);
-    for (int s = 0; s < nbas; ++s) {
-        sys.add_shell(0, 1);
-        sys.add_primitive(1.0 + s, 1.0);
-    }
-    support::write_system_file("SYSTEM.TESSO", sys);
+    Atom a{1, 0.0, 0.0, 0.0, {}};
+    for (int s = 0; s < nbas; ++s) a.shells.push_back({0, {{1.0 + s, 1.0}}});
+    write_text("SYSTEM.TESSO", system_text({a}));
 }
 
 // "VECTOR" with the unit matrix as orbitals and "FOCK" with the given AO Fock matrix
