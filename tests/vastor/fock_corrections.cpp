@@ -24,16 +24,17 @@ TEST_F(Fock, CanonicalOrbitalsGiveExactZeros) {
     for (int m : {MP2G, MP2G3, MP2M3, MP2M4}) EXPECT_EQ(PAIRS.T[m], 0.0) << "method " << m;
 }
 
-// Non-canonical MP2 in the orbitals of the run (after VASTOR): the amplitude equations
+// Non-canonical MP2 in the given orbitals, from their integrals and Fock matrix (n x n by
+// columns, orbitals from 0), o of them occupied: the amplitude equations
 // over ordered (i, j, a, b), split into the diagonal part D and the coupling A through the
 // off-diagonal Fock elements, T = K/D + A T / D; E(T) = sum (2 K(ijab) - K(ijba)) T(ijab).
 struct NonCanonical {
     int o, v;
-    std::vector<double> K, D, T0;
+    std::vector<double> F, K, D, T0;
     size_t at(int i, int j, int a, int b) const { return ((size_t(i) * o + j) * v + a) * v + b; }
-    double f(int p, int q) const { return RUN.FMO(p + 1, q + 1); }
+    double f(int p, int q) const { return F[p + size_t(o + v) * q]; }
 
-    explicit NonCanonical(const Tensor& t) : o(RUN.NOCC), v(RUN.NBAS - RUN.NOCC) {
+    NonCanonical(const Tensor& t, std::vector<double> fock, int nocc) : o(nocc), v(t.n - nocc), F(std::move(fock)) {
         K.resize(size_t(o) * o * v * v);
         D = T0 = K;
         for (int i = 0; i < o; ++i)
@@ -113,6 +114,11 @@ TEST_P(Rotated, OrbitalsRecoverTheCanonicalMP2) {
     std::vector<int> l1(n), l2(n);
     support::read_vector(in, n, c, l1.data(), l2.data());
     in.close();
+    static support::Matrix fao;
+    double energies[4];
+    in.open_or_fail("FOCK");
+    support::read_fock(in, n, fao, energies);
+    in.close();
 
     double previous_error = 0.0;
     for (double angle : {0.1, 0.05, 0.025}) {
@@ -138,7 +144,12 @@ TEST_P(Rotated, OrbitalsRecoverTheCanonicalMP2) {
         run_vastor("3RD F \n4TH F \n");
         const double mp2 = PAIRS.T[MP2], l3 = PAIRS.T[MP2L3], p4 = PAIRS.T[MP2P4];
 
-        const NonCanonical nc(TR);
+        std::vector<double> fmo(size_t(n) * n, 0.0);  // the Fock matrix in the rotated orbitals
+        for (int q = 1; q <= n; ++q)
+            for (int p = 1; p <= n; ++p)
+                for (int k = 1; k <= n; ++k)
+                    for (int l = 1; l <= n; ++l) fmo[(p - 1) + size_t(n) * (q - 1)] += cr(k, p) * fao(k, l) * cr(l, q);
+        const NonCanonical nc(TR, fmo, nocc);
         const std::vector<double> t1 = nc.step(nc.T0);
         EXPECT_NEAR(nc.converged(), canonical, 1e-12) << "angle " << angle;
         EXPECT_NEAR(nc.energy(nc.T0), mp2, 1e-13);
