@@ -1,6 +1,6 @@
 #pragma once
 // Pieces every test folder shares: a scratch run directory, standard output captured,
-// whole files read and written, a built program run as a child process, and the masking
+// the text of a stop, whole files read and written, a built program run as a child process, and the masking
 // of what changes from run to run in a listing (build stamp, dates, CPU seconds).
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -18,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/stop.h"
 
 namespace testing_common {
 
@@ -123,6 +125,21 @@ inline ProgramRun run_program(const std::string& program, const std::string& inp
     std::error_code ec;
     for (const char* f : {".stdin", ".stdout", ".stderr"}) fs::remove(f, ec);
     return r;
+}
+
+// The text of the stop a body ends in ("<no stop>" when it returns); standard output is
+// captured meanwhile, into *listing when given.
+template <class F>
+std::string stop_text(F&& body, std::string* listing = nullptr) {
+    CoutCapture cap;
+    std::string text = "<no stop>";
+    try {
+        body();
+    } catch (const support::Stop& s) {
+        text = s.text();
+    }
+    if (listing) *listing = cap.text();
+    return text;
 }
 
 // The listing with the build stamp, run stamps, CPU figures and total CPU time masked.

@@ -44,18 +44,9 @@ TEST_P(Options, BlockSetsOptions) {
     pirnel::reset_model();
     pirnel::OPT.MONO = !c.mono;  // RDINP must set its defaults itself
 
-    std::string listing, stop;
-    bool stopped = false;
-    {
-        CoutCapture out;
-        try {
-            pirnel::RDINP();
-        } catch (const support::Stop& s) {
-            stopped = true;
-            stop = s.text();
-        }
-        listing = out.text();
-    }
+    std::string listing;
+    const std::string stop = testing_common::stop_text([] { pirnel::RDINP(); }, &listing);
+    const bool stopped = stop != "<no stop>";
 
     if (c.stop) {
         EXPECT_TRUE(stopped);
@@ -89,14 +80,7 @@ TEST(Options, ReadErrorStops) {
     RunDir dir;
     fs::create_directory("INPUT.PIR");  // opens, but cannot be read
     pirnel::reset_model();
-    CoutCapture out;
-    std::string stop = "not stopped";
-    try {
-        pirnel::RDINP();
-    } catch (const support::Stop& s) {
-        stop = s.text();
-    }
-    EXPECT_EQ(stop, " ERROR IN INPUT");
+    EXPECT_EQ(testing_common::stop_text([] { pirnel::RDINP(); }), " ERROR IN INPUT");
 }
 
 TEST(Options, MalformedThresholdEndsThroughIoLayer) {

@@ -107,20 +107,6 @@ inline bool same_entries(const std::vector<Entry>& a, const std::vector<Entry>& 
     return true;
 }
 
-// Runs a routine that is expected to stop; the stop text, with the listing in *out.
-template <class F>
-std::string stop_text(F&& f, std::string* out = nullptr) {
-    CoutCapture cap;
-    std::string text = "<no stop>";
-    try {
-        f();
-    } catch (const support::Stop& s) {
-        text = s.text();
-    }
-    if (out) *out = cap.text();
-    return text;
-}
-
 }  // namespace vastortest
 
 namespace vastortest {

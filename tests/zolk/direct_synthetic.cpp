@@ -132,15 +132,7 @@ TEST_P(Boundary, IndicesOutsideTheBasisStopBeforeFile53) {
         RunDir dir("zolk-syn");
         write_file04(b.entries);
         identity_run(c.n);
-        std::string text = "no stop";
-        {
-            CoutCapture quiet;
-            try {
-                TRANSDA();
-            } catch (const support::Stop& s) {
-                text = s.text();
-            }
-        }
+        const std::string text = testing_common::stop_text([] { TRANSDA(); });
         EXPECT_EQ(text.substr(0, b.stop_start.size()), b.stop_start);
         EXPECT_FALSE(exists("FILE53"));
         EXPECT_FALSE(exists("DAFILE.TMP"));
