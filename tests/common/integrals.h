@@ -1,12 +1,15 @@
 #pragma once
 // Integral files of the run directory (FILE04, FILE53) read and written through the
-// suite's own integral-file channel, and the full two-electron tensor of real orbitals.
+// suite's own integral-file channel, one-electron matrix files read back, and the full
+// two-electron tensor of real orbitals.
 #include <array>
 #include <cmath>
 #include <vector>
 
 #include "common/reference.h"
 #include "common/scratch.h"
+#include "support/matrix_file.h"
+#include "support/textio.h"
 #include "support/unfor_io.h"
 
 namespace testing_common {
@@ -36,6 +39,18 @@ inline void write_integral_file(int unit, const std::vector<Integral>& entries) 
     support::WOPEN(unit, 1);
     for (const Integral& e : entries) support::WADD(e.i, e.j, e.k, e.l, e.v);
     support::WCLOS(1);
+}
+
+// A one-electron matrix file (records I J value, either triangle) as the full symmetric
+// n x n matrix by columns; elements not on file are zero.
+inline std::vector<double> read_matrix_file(const std::string& name, int n) {
+    std::vector<double> m(size_t(n) * n, 0.0);
+    support::TextReader in;
+    in.open_or_fail(name);
+    int i = 0, j = 0;
+    double x = 0;
+    while (support::read_matline(in, i, j, x)) m[(i - 1) + size_t(j - 1) * n] = m[(j - 1) + size_t(i - 1) * n] = x;
+    return m;
 }
 
 // (pq|rs) over n orbitals, indices from 0, p fastest.

@@ -82,16 +82,7 @@ inline Results read_results(int n) {
     return r;
 }
 
-// A matrix file of lines "I J value", both triangles filled.
-inline Mat read_matline(const std::string& name, int n) {
-    Mat m(n * n, 0.0);
-    support::TextReader in;
-    in.open_or_fail(name);
-    int i = 0, j = 0;
-    double x = 0;
-    while (support::read_matline(in, i, j, x)) m[(i - 1) + (j - 1) * n] = m[(j - 1) + (i - 1) * n] = x;
-    return m;
-}
+using testing_common::read_matrix_file;
 
 inline double weight(int i, int j, int k, int l) { return testing_common::symmetry_weight(i, j, k, l); }
 

@@ -36,7 +36,7 @@ TEST_P(Route, RunScriptGivesTheReferenceScf) {
     EXPECT_NEAR(r.etot, r.e0 + r.e1 + r.e2, 1e-11);
 
     // Orthonormal orbitals in ascending energy that diagonalise the Fock matrix.
-    const Mat s = read_matline("OVERLAP", n);
+    const Mat s = read_matrix_file("OVERLAP", n);
     const Mat ctsc = congruence(r.c, s, r.c, n), ctfc = congruence(r.c, r.f, r.c, n);
     double worst_s = 0.0, worst_f = 0.0;
     for (int j = 0; j < n; ++j)
@@ -51,7 +51,7 @@ TEST_P(Route, RunScriptGivesTheReferenceScf) {
 
     // The energies in FOCK are those of the written orbitals over the route's integrals.
     double e1 = 0, e2 = 0;
-    brute_energies(density(r.c, n, nocc), read_matline("HAMILTO", n), file04_tensor(n), n, e1, e2);
+    brute_energies(density(r.c, n, nocc), read_matrix_file("HAMILTO", n), file04_tensor(n), n, e1, e2);
     EXPECT_NEAR(r.e1, e1, 1e-10);
     EXPECT_NEAR(r.e2, e2, 1e-10);
 }

@@ -29,7 +29,7 @@ const Reference& reference_of(const Case& k) {
         r.reset(new Reference);
         r->c = orbitals(k.nbas);
         r->mo = mo_tensor(ao_tensor(k.nbas), r->c);
-        r->hmo = congruence(matrix_file("HAMILTO", k.nbas), r->c);
+        r->hmo = congruence(read_matrix_file("HAMILTO", k.nbas), r->c);
     }
     return *r;
 }

@@ -5,17 +5,6 @@
 namespace zolktest {
 namespace {
 
-// An ".MO" file (i <= j, F20.12) as a full symmetric matrix.
-std::vector<double> mo_file(const char* name, int n) {
-    std::vector<double> m(size_t(n) * n, 0.0);
-    support::TextReader in;
-    in.open_or_fail(name);
-    int i = 0, j = 0;
-    double x = 0.0;
-    while (in.try_read(i, j, x)) m[(i - 1) + size_t(j - 1) * n] = m[(j - 1) + size_t(i - 1) * n] = x;
-    return m;
-}
-
 TEST(MoInvariants, WaterCcpvdzMatchesTheReference) {
     const std::string json = testing_common::reference_json("water_ccpvdz");
     const int n = int(testing_common::json_number(json, "nbf")), nocc = int(testing_common::json_number(json, "nocc"));
@@ -43,7 +32,7 @@ TEST(MoInvariants, WaterCcpvdzMatchesTheReference) {
             pqpq += t(p, q, p, q);
             if (p < nocc && q < nocc) iijj += t(p, p, q, q), ijij += t(p, q, p, q);
         }
-    const std::vector<double> h = mo_file("HAMILTO.MO", n), k = mo_file("KINETIC.MO", n);
+    const std::vector<double> h = read_matrix_file("HAMILTO.MO", n), k = read_matrix_file("KINETIC.MO", n);
     double hf = 0, kf = 0, vf = 0, ht = 0, kt = 0, vt = 0, hto = 0, kto = 0, vto = 0;
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {

@@ -90,7 +90,7 @@ TEST(ProgramRuns, SmallResultFilesAndOneElectronMoFiles) {
 
     // the one-electron MO files: upper triangle, strictly above THRE3
     for (const char* name : {"OVERLAP", "KINETIC", "HAMILTO"}) {
-        const std::vector<double> mo = congruence(matrix_file(name, n), c);
+        const std::vector<double> mo = congruence(read_matrix_file(name, n), c);
         support::TextReader in;
         in.open_or_fail(std::string(name) + ".MO");
         std::string line;
@@ -123,7 +123,7 @@ TEST(ProgramRuns, NormalisationOfScaledOrbitals) {
         copy_inputs(water_ccpvdz());
         ASSERT_EQ(run_zolk("DIRECT\nALL   \n").status, 0);
         reference = read_integral_file(53);
-        h11 = congruence(matrix_file("HAMILTO", n), orbitals(n))[0];
+        h11 = congruence(read_matrix_file("HAMILTO", n), orbitals(n))[0];
     }
     for (bool norm : {true, false}) {
         RunDir dir("zolk-runs");

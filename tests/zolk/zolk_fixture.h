@@ -69,17 +69,7 @@ struct Orbitals {
     double operator()(int k, int i) const { return c[(k - 1) + size_t(i - 1) * n]; }
 };
 
-inline std::vector<double> matrix_file(const char* name, int n) {
-    static support::Matrix m;
-    m.clear();
-    support::TextReader in;
-    in.open_or_fail(name);
-    support::read_matrix_file(in, n, m);
-    std::vector<double> v(size_t(n) * n);
-    for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= n; ++i) v[(i - 1) + size_t(j - 1) * n] = m(i, j);
-    return v;
-}
+using testing_common::read_matrix_file;
 
 inline Orbitals orbitals(int n, bool normalise = true) {
     static support::Matrix c;
@@ -91,7 +81,7 @@ inline Orbitals orbitals(int n, bool normalise = true) {
     o.n = n;
     o.nocc = support::count_nocc(n, l1.data(), l2.data());
     o.c.assign(size_t(n) * n, 0.0);
-    const std::vector<double> s = matrix_file("OVERLAP", n);
+    const std::vector<double> s = read_matrix_file("OVERLAP", n);
     for (int i = 1; i <= n; ++i) {
         double norm = 0.0;
         for (int k = 1; k <= n; ++k)
