@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <map>
 #include <optional>
@@ -44,12 +43,6 @@ inline std::string stamp(const fs::path& molecule) {
     return s;
 }
 
-inline std::string file_name(const std::string& text) {
-    std::string s;
-    for (char c : text) s += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return s;
-}
-
 // The route made in the working directory; false when a step failed.
 inline bool make(const fs::path& molecule, const std::optional<std::string>& zolk_options) {
     write_text("INPUT.MRV", "*INP\nTESSO \n*END\n");
@@ -68,7 +61,7 @@ inline bool make(const fs::path& molecule, const std::optional<std::string>& zol
 inline const fs::path& route_dir(const std::string& molecule,
                                  const std::optional<std::string>& zolk_options = std::nullopt) {
     static std::map<std::string, fs::path> known;
-    const std::string name = route_detail::file_name(molecule + (zolk_options ? "-zolk-" + *zolk_options : ""));
+    const std::string name = name_of(molecule + (zolk_options ? "-zolk-" + *zolk_options : ""));
     auto it = known.find(name);
     if (it != known.end()) return it->second;
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -103,6 +104,20 @@ inline std::vector<std::string> lines_of(const std::string& text) {
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);) v.push_back(l);
     return v;
+}
+
+// A text as a name (of a test case or a file): letters and digits kept, every run of
+// anything else one '_', none at either end.
+inline std::string name_of(const std::string& text) {
+    std::string s;
+    for (char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            s += c;
+        else if (!s.empty() && s.back() != '_')
+            s += '_';
+    }
+    while (!s.empty() && s.back() == '_') s.pop_back();
+    return s.empty() ? "none" : s;
 }
 
 // A built program of the suite (SUITE_BIN_DIR) run in the working directory.

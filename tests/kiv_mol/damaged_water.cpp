@@ -136,12 +136,8 @@ TEST_P(Damaged, RefusedWithAReasonAndNoResultFile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Water, Damaged, ::testing::ValuesIn(damages()), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Water, Damaged, ::testing::ValuesIn(damages()),
+                         [](const auto& info) { return testing_common::name_of(info.param.name); });
 
 }  // namespace
 }  // namespace kivtest

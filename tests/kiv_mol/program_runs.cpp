@@ -91,12 +91,8 @@ TEST_P(BadRuns, EndWithAReasonAndNoResultFiles) {
     EXPECT_NE(read_text("kiv_mol.err").find(GetParam().message), std::string::npos) << read_text("kiv_mol.err");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadRuns, ::testing::ValuesIn(BAD_RUNS), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, BadRuns, ::testing::ValuesIn(BAD_RUNS),
+                         [](const auto& info) { return testing_common::name_of(info.param.name); });
 
 }  // namespace
 }  // namespace kivtest

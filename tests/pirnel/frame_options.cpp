@@ -69,12 +69,7 @@ TEST_P(Options, BlockSetsOptions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Options, ::testing::ValuesIn(OPTION_CASES),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+                         [](const auto& info) { return testing_common::name_of(info.param.name); });
 
 TEST(Options, ReadErrorStops) {
     RunDir dir;

@@ -158,12 +158,8 @@ TEST_P(RunDirectory, MessageStatusAndFilesLeft) {
     for (const char* f : c.absent) EXPECT_FALSE(fs::exists(fs::symlink_status(f))) << f;
 }
 
-INSTANTIATE_TEST_SUITE_P(Route, RunDirectory, ::testing::ValuesIn(cases()), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Route, RunDirectory, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return testing_common::name_of(info.param.name); });
 
 // A program started while another holds the run directory refuses at once and touches
 // nothing; the holder's lock is left to it.
