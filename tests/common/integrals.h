@@ -9,6 +9,7 @@
 #include "common/reference.h"
 #include "common/scratch.h"
 #include "support/matrix_file.h"
+#include "support/scf_files.h"
 #include "support/textio.h"
 #include "support/unfor_io.h"
 
@@ -51,6 +52,60 @@ inline std::vector<double> read_matrix_file(const std::string& name, int n) {
     double x = 0;
     while (support::read_matline(in, i, j, x)) m[(i - 1) + size_t(j - 1) * n] = m[(j - 1) + size_t(i - 1) * n] = x;
     return m;
+}
+
+// "VECTOR" and, when present, "FOCK" of the run directory, read the way the later programs
+// read them: C(k, i) at c[k + i n] and F likewise (indices from 0), the two occupation
+// lists, and ETOT, E0, E1, E2.
+struct ScfFiles {
+    int n = 0;
+    std::vector<double> c, f;
+    std::vector<int> list1, list2;
+    double etot = 0, e0 = 0, e1 = 0, e2 = 0;
+    int nocc() const {
+        int k = 0;
+        for (int i = 0; i < n; ++i) k += list1[i] == list2[i];
+        return k;
+    }
+};
+
+inline ScfFiles read_scf_files(int n) {
+    ScfFiles r;
+    r.n = n;
+    r.list1.assign(n, 0);
+    r.list2.assign(n, 0);
+    static support::Matrix c, f;
+    const auto by_columns = [n](const support::Matrix& m) {
+        std::vector<double> v(size_t(n) * n);
+        for (int j = 1; j <= n; ++j)
+            for (int i = 1; i <= n; ++i) v[(i - 1) + size_t(j - 1) * n] = m(i, j);
+        return v;
+    };
+    support::TextReader in;
+    in.open_or_fail("VECTOR");
+    support::read_vector(in, n, c, r.list1.data(), r.list2.data());
+    in.close();
+    r.c = by_columns(c);
+    if (fs::exists("FOCK")) {
+        in.open_or_fail("FOCK");
+        double e[4];
+        support::read_fock(in, n, f, e);
+        r.etot = e[0], r.e0 = e[1], r.e1 = e[2], r.e2 = e[3];
+        r.f = by_columns(f);
+    }
+    return r;
+}
+
+// C^T A C of n x n matrices by columns.
+inline std::vector<double> congruence(const std::vector<double>& c, const std::vector<double>& a, int n) {
+    std::vector<double> ac(size_t(n) * n, 0.0), r(size_t(n) * n, 0.0);
+    for (int j = 0; j < n; ++j)
+        for (int k = 0; k < n; ++k)
+            for (int i = 0; i < n; ++i) ac[i + size_t(j) * n] += a[i + size_t(k) * n] * c[k + size_t(j) * n];
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < n; ++k) r[i + size_t(j) * n] += c[k + size_t(i) * n] * ac[k + size_t(j) * n];
+    return r;
 }
 
 // (pq|rs) over n orbitals, indices from 0, p fastest.

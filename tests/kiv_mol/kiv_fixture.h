@@ -42,45 +42,8 @@ inline std::string program(const std::string& name) {
 using Mat = std::vector<double>;
 
 // "VECTOR" and "FOCK" read the way the later programs read them.
-struct Results {
-    int n = 0;
-    Mat c, f;                       // C(k, i) at c[k + i n]; F likewise
-    std::vector<int> list1, list2;  // the two occupation lists
-    double etot = 0, e0 = 0, e1 = 0, e2 = 0;
-
-    int nocc() const {
-        int k = 0;
-        for (int i = 0; i < n; ++i) k += list1[i] == list2[i];
-        return k;
-    }
-};
-
-inline Results read_results(int n) {
-    Results r;
-    r.n = n;
-    r.list1.assign(n, 0);
-    r.list2.assign(n, 0);
-    static support::Matrix c, f;
-    support::TextReader in;
-    in.open_or_fail("VECTOR");
-    support::read_vector(in, n, c, r.list1.data(), r.list2.data());
-    in.close();
-    in.open_or_fail("FOCK");
-    double e[4];
-    support::read_fock(in, n, f, e);
-    r.etot = e[0];
-    r.e0 = e[1];
-    r.e1 = e[2];
-    r.e2 = e[3];
-    r.c.assign(n * n, 0.0);
-    r.f.assign(n * n, 0.0);
-    for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= n; ++i) {
-            r.c[(i - 1) + (j - 1) * n] = c(i, j);
-            r.f[(i - 1) + (j - 1) * n] = f(i, j);
-        }
-    return r;
-}
+using Results = testing_common::ScfFiles;
+inline Results read_results(int n) { return testing_common::read_scf_files(n); }
 
 using testing_common::read_matrix_file;
 
@@ -120,17 +83,7 @@ inline Mat density(const Mat& c, int n, int nocc) {
     return d;
 }
 
-// a^T b c for n x n matrices.
-inline Mat congruence(const Mat& a, const Mat& b, const Mat& c, int n) {
-    Mat bc(n * n, 0.0), r(n * n, 0.0);
-    for (int j = 0; j < n; ++j)
-        for (int k = 0; k < n; ++k)
-            for (int i = 0; i < n; ++i) bc[i + j * n] += b[i + k * n] * c[k + j * n];
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i)
-            for (int k = 0; k < n; ++k) r[i + j * n] += a[k + i * n] * bc[k + j * n];
-    return r;
-}
+using testing_common::congruence;
 
 // H2 in a minimal basis at R = 1.4 bohr with the rounded integrals of the textbook
 // example: symmetry fixes the occupied orbital (1 + 2)/sqrt(2 (1 + S)), so the SCF

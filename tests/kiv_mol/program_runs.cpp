@@ -23,7 +23,7 @@ TEST(Program, H2WritesOrbitalsFockMatrixAndEnergies) {
     brute_energies(density(r.c, 2, 1), h, full_tensor(H2::quads(), 2), 2, e1, e2);
     EXPECT_NEAR(r.e1, e1, 1e-14);
     EXPECT_NEAR(r.e2, e2, 1e-14);
-    const Mat ctsc = congruence(r.c, s, r.c, 2), ctfc = congruence(r.c, r.f, r.c, 2);
+    const Mat ctsc = congruence(r.c, s, 2), ctfc = congruence(r.c, r.f, 2);
     EXPECT_NEAR(ctsc[0], 1.0, 1e-15);
     EXPECT_NEAR(ctsc[1], 0.0, 1e-15);
     EXPECT_NEAR(ctsc[3], 1.0, 1e-15);

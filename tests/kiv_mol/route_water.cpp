@@ -37,7 +37,7 @@ TEST_P(Route, RunScriptGivesTheReferenceScf) {
 
     // Orthonormal orbitals in ascending energy that diagonalise the Fock matrix.
     const Mat s = read_matrix_file("OVERLAP", n);
-    const Mat ctsc = congruence(r.c, s, r.c, n), ctfc = congruence(r.c, r.f, r.c, n);
+    const Mat ctsc = congruence(r.c, s, n), ctfc = congruence(r.c, r.f, n);
     double worst_s = 0.0, worst_f = 0.0;
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {

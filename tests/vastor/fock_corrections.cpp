@@ -108,17 +108,8 @@ TEST_P(Rotated, OrbitalsRecoverTheCanonicalMP2) {
     const double canonical = PAIRS.T[MP2];
     const int n = RUN.NBAS, nocc = RUN.NOCC;
     const Tensor T = read_file53(n);
-    support::TextReader in;
-    in.open_or_fail("VECTOR");
-    static support::Matrix c, cr;
-    std::vector<int> l1(n), l2(n);
-    support::read_vector(in, n, c, l1.data(), l2.data());
-    in.close();
-    static support::Matrix fao;
-    double energies[4];
-    in.open_or_fail("FOCK");
-    support::read_fock(in, n, fao, energies);
-    in.close();
+    const ScfFiles scf = read_scf_files(n);
+    static support::Matrix written;
 
     double previous_error = 0.0;
     for (double angle : {0.1, 0.05, 0.025}) {
@@ -132,24 +123,22 @@ TEST_P(Rotated, OrbitalsRecoverTheCanonicalMP2) {
                 U[r + size_t(n) * (p + 1)] = sn * x + cs * y;
             }
         }
-        cr.clear();
-        for (int i = 1; i <= n; ++i)
-            for (int k = 1; k <= n; ++k)
-                for (int m = 1; m <= n; ++m) cr(k, i) += c(k, m) * U[(m - 1) + size_t(n) * (i - 1)];
+        std::vector<double> cr(size_t(n) * n, 0.0);  // the rotated orbitals C U
+        written.clear();
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < n; ++k) {
+                for (int m = 0; m < n; ++m) cr[k + size_t(n) * i] += scf.c[k + size_t(n) * m] * U[m + size_t(n) * i];
+                written(k + 1, i + 1) = cr[k + size_t(n) * i];
+            }
         vastor::reset_state();
         files.put();
-        support::write_vector("VECTOR", n, cr, nocc);
+        support::write_vector("VECTOR", n, written, nocc);
         const Tensor TR = transform(T, U);
         write_file53(canonical_entries(TR));
         run_vastor("3RD F \n4TH F \n");
         const double mp2 = PAIRS.T[MP2], l3 = PAIRS.T[MP2L3], p4 = PAIRS.T[MP2P4];
 
-        std::vector<double> fmo(size_t(n) * n, 0.0);  // the Fock matrix in the rotated orbitals
-        for (int q = 1; q <= n; ++q)
-            for (int p = 1; p <= n; ++p)
-                for (int k = 1; k <= n; ++k)
-                    for (int l = 1; l <= n; ++l) fmo[(p - 1) + size_t(n) * (q - 1)] += cr(k, p) * fao(k, l) * cr(l, q);
-        const NonCanonical nc(TR, fmo, nocc);
+        const NonCanonical nc(TR, congruence(cr, scf.f, n), nocc);  // the Fock matrix of the rotated orbitals
         const std::vector<double> t1 = nc.step(nc.T0);
         EXPECT_NEAR(nc.converged(), canonical, 1e-12) << "angle " << angle;
         EXPECT_NEAR(nc.energy(nc.T0), mp2, 1e-13);

@@ -59,17 +59,10 @@ TEST(ProgramRuns, SmallResultFilesAndOneElectronMoFiles) {
     ASSERT_EQ(run_zolk("DIRECT\nOUTFOR\n").status, 0);
     const int n = 24;
     const Orbitals c = orbitals(n);
-    support::TextReader fock;
-    fock.open_or_fail("FOCK");
-    static support::Matrix f;
-    double e[4];
-    support::read_fock(fock, n, f, e);
-    std::vector<double> fao(size_t(n) * n);
-    for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= n; ++i) fao[(i - 1) + size_t(j - 1) * n] = f(i, j);
-    const std::vector<double> fmo = congruence(fao, c);
+    const testing_common::ScfFiles scf = testing_common::read_scf_files(n);
+    const std::vector<double> fmo = congruence(scf.f, c);
 
-    EXPECT_EQ(read_file("ENUC"), free_line({e[1]}) + "\n");
+    EXPECT_EQ(read_file("ENUC"), free_line({scf.e0}) + "\n");
     EXPECT_EQ(read_file("CORR.INPDAT"), format("(4I8)", {n, c.nocc}));
 
     // FOCK.MO in its second form: the whole lower triangle

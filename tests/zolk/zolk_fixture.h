@@ -72,38 +72,21 @@ struct Orbitals {
 using testing_common::read_matrix_file;
 
 inline Orbitals orbitals(int n, bool normalise = true) {
-    static support::Matrix c;
-    std::vector<int> l1(n), l2(n);
-    support::TextReader in;
-    in.open_or_fail("VECTOR");
-    support::read_vector(in, n, c, l1.data(), l2.data());
-    Orbitals o;
-    o.n = n;
-    o.nocc = support::count_nocc(n, l1.data(), l2.data());
-    o.c.assign(size_t(n) * n, 0.0);
+    const testing_common::ScfFiles scf = testing_common::read_scf_files(n);
+    Orbitals o{n, scf.nocc(), scf.c};
     const std::vector<double> s = read_matrix_file("OVERLAP", n);
-    for (int i = 1; i <= n; ++i) {
+    for (int i = 1; i <= n && normalise; ++i) {
         double norm = 0.0;
         for (int k = 1; k <= n; ++k)
-            for (int l = 1; l <= n; ++l) norm += c(k, i) * s[(k - 1) + size_t(l - 1) * n] * c(l, i);
-        const double f = normalise ? 1.0 / std::sqrt(norm) : 1.0;
-        for (int k = 1; k <= n; ++k) o.c[(k - 1) + size_t(i - 1) * n] = f * c(k, i);
+            for (int l = 1; l <= n; ++l) norm += o(k, i) * s[(k - 1) + size_t(l - 1) * n] * o(l, i);
+        for (int k = 1; k <= n; ++k) o.c[(k - 1) + size_t(i - 1) * n] /= std::sqrt(norm);
     }
     return o;
 }
 
 // C^T A C of an n x n matrix by columns.
 inline std::vector<double> congruence(const std::vector<double>& a, const Orbitals& c) {
-    const int n = c.n;
-    std::vector<double> r(size_t(n) * n, 0.0);
-    for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j) {
-            double s = 0.0;
-            for (int k = 1; k <= n; ++k)
-                for (int l = 1; l <= n; ++l) s += c(k, i) * a[(k - 1) + size_t(l - 1) * n] * c(l, j);
-            r[(i - 1) + size_t(j - 1) * n] = s;
-        }
-    return r;
+    return testing_common::congruence(c.c, a, c.n);
 }
 
 // The plain four-index transformation.
