@@ -94,18 +94,10 @@ inline const fs::path& route_dir(const std::string& molecule,
     return known.emplace(name, found).first->second;
 }
 
-// Copies files of a route (all of them when none are named) into the working directory.
-inline void copy_route(const std::string& molecule, const std::optional<std::string>& zolk_options = std::nullopt,
-                       const std::vector<std::string>& files = {}) {
-    const fs::path& from = route_dir(molecule, zolk_options);
-    const auto copy = [&](const fs::path& f) {
-        fs::copy_file(from / f, f.filename(), fs::copy_options::overwrite_existing);
-    };
-    if (!files.empty()) {
-        for (const std::string& f : files) copy(f);
-    } else {
-        for (const auto& e : fs::directory_iterator(from)) copy(e.path().filename());
-    }
+// Copies every file of a route into the working directory.
+inline void copy_route(const std::string& molecule, const std::optional<std::string>& zolk_options = std::nullopt) {
+    for (const auto& e : fs::directory_iterator(route_dir(molecule, zolk_options)))
+        fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);
 }
 
 }  // namespace testing_common
