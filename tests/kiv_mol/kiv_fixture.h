@@ -18,21 +18,18 @@
 #include "common/reference.h"
 #include "common/route.h"
 #include "common/scratch.h"
-#include "support/matrix_file.h"
-#include "support/scf_files.h"
-#include "support/textio.h"
 
 namespace kivtest {
 
 namespace fs = std::filesystem;
 
-using testing_common::RunDir;
 using testing_common::json_array;
 using testing_common::json_number;
+using testing_common::read_matrix_file;
+using testing_common::RunDir;
+using testing_common::shell;
 using testing_common::write_text;
 inline std::string read_text(const std::string& name) { return testing_common::read_file(name); }
-
-using testing_common::shell;
 
 inline std::string program(const std::string& name) {
     return (fs::path(SUITE_BIN_DIR) / name).string();
@@ -44,8 +41,6 @@ using Mat = std::vector<double>;
 // "VECTOR" and "FOCK" read the way the later programs read them.
 using Results = testing_common::ScfFiles;
 inline Results read_results(int n) { return testing_common::read_scf_files(n); }
-
-using testing_common::read_matrix_file;
 
 inline double weight(int i, int j, int k, int l) { return testing_common::symmetry_weight(i, j, k, l); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the transformation tests: the inputs of a molecule made once by the
-// suite's own route (generator, integral program, SCF stand-in), a run directory holding
+// suite's own route (generator, integral program, SCF), a run directory holding
 // them, the program run, FILE53 read back, and the plain four-index transformation that
 // the MO integrals are checked against.
 #include <gtest/gtest.h>
@@ -18,9 +18,6 @@
 #include "common/reference.h"
 #include "common/route.h"
 #include "common/scratch.h"
-#include "support/matrix_file.h"
-#include "support/scf_files.h"
-#include "support/textio.h"
 
 namespace zolktest {
 
