@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -155,6 +158,20 @@ std::string stop_text(F&& body, std::string* listing = nullptr) {
     }
     if (listing) *listing = cap.text();
     return text;
+}
+
+// The number that follows the first occurrence of label in a listing (blanks and ':'
+// between them skipped); a test failure and NaN when the label is not there.
+inline double number_after(const std::string& listing, const std::string& label) {
+    const size_t at = listing.find(label);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no " << label << " in the listing";
+        return std::nan("");
+    }
+    const size_t from = listing.find_first_not_of(" :", at + label.size());
+    char* end = nullptr;
+    const double x = from == std::string::npos ? 0.0 : std::strtod(listing.c_str() + from, &end);
+    return end && end != listing.c_str() + from ? x : std::nan("");
 }
 
 // The listing with the build stamp, run stamps, CPU figures and total CPU time masked.

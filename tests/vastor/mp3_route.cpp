@@ -1,26 +1,12 @@
 // Water in cc-pVDZ along the whole route, from its molecule to the MP3 energy: the MP2
 // plus third-order energy and each diagram group against the reference values, with all
 // electrons and with the oxygen 1s frozen; and a MO file made for the pair energies only.
-#include <regex>
 
 #include "common/route.h"
 #include "mp3_fixture.h"
 
 namespace mp3test {
 namespace {
-
-// The number after the last colon of the first line that starts with 'head', or of the
-// free-format line " diagrams ..." (its value is the last item).
-double value_after(const std::string& listing, const std::string& head) {
-    for (const std::string& l : lines_of(listing))
-        if (l.rfind(head, 0) == 0) {
-            std::istringstream s(l.substr(l.find_last_of(": ") + 1));
-            double x = std::nan("");
-            s >> x;
-            return x;
-        }
-    return std::nan("");
-}
 
 class Mp3Route : public ::testing::Test {
 protected:
@@ -50,14 +36,14 @@ TEST_F(Mp3Route, EnergiesEqualTheReference) {
         const ProgramRun r = vastor(frozen);
         ASSERT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
-        const double mp2 = value_after(r.out, " CORRELATION ENERGY (MP2 LOC.)");
-        const double e3 = value_after(r.out, " CORRELATION ENERGY (MP3 LOC.)");
+        const double mp2 = number_after(r.out, " CORRELATION ENERGY (MP2 LOC.)");
+        const double e3 = number_after(r.out, " CORRELATION ENERGY (MP3 LOC.)");
         EXPECT_NEAR(mp2 + e3, json_number(ref_, std::string("mp3_corr_") + set), 1e-9);
         const size_t groups = ref_.find("\"" + std::string(set) + "\"", ref_.find("\"mp3_groups\""));
         for (const auto& [head, key] : {std::pair{"  diagrams 9 - 12", "E912"}, {"  diagrams 1 and 2", "E12"},
                                          {"  diagrams 3 and 4", "E34"}, {"  diagrams 5 + 6", "E56"},
                                          {"  diagrams 7 + 8", "E78"}})
-            EXPECT_NEAR(value_after(r.out, head), json_number(ref_, key, groups), 1e-9) << head;
+            EXPECT_NEAR(number_after(r.out, head), json_number(ref_, key, groups), 1e-9) << head;
         for (const char* f : vastor::MP3NAME) EXPECT_FALSE(fs::exists(f)) << f;
     }
 }
@@ -70,7 +56,7 @@ TEST_F(Mp3Route, PairEnergyTransformationStopsBeforeMp3) {
     fs::remove("INPUT.ZOL");
     const ProgramRun r = vastor(0);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NEAR(value_after(r.out, " CORRELATION ENERGY (MP2 LOC.)"), json_number(ref_, "mp2_corr_all"), 1e-9);
+    EXPECT_NEAR(number_after(r.out, " CORRELATION ENERGY (MP2 LOC.)"), json_number(ref_, "mp2_corr_all"), 1e-9);
     EXPECT_NE(r.err.find("MP3 NEEDS THE FULL TRANSFORMATION"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("THE MP3 CALCULATION"), std::string::npos);
     for (const char* f : vastor::MP3NAME) EXPECT_FALSE(fs::exists(f)) << f;

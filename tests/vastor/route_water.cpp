@@ -20,19 +20,6 @@ protected:
     RunDir dir{"vastor-route"};
 };
 
-// The first number after the text on the first line that starts with it.
-double value_after(const std::string& listing, const std::string& text) {
-    for (const std::string& l : lines_of(listing))
-        if (l.rfind(text, 0) == 0) {
-            std::istringstream in(l.substr(text.size()));
-            double x = std::nan("");
-            in >> x;
-            return x;
-        }
-    ADD_FAILURE() << "no line " << text;
-    return std::nan("");
-}
-
 // Two listings line by line: equal text, numbers equal within tol (relative).
 void expect_same_listing(const std::string& a, const std::string& b, double tol) {
     const auto la = lines_of(a), lb = lines_of(b);
@@ -54,12 +41,12 @@ TEST_F(WaterRoute, TextFormAndEnergyCheck) {
     ASSERT_EQ(bin.status, 0) << bin.err;
     const std::string ref = reference_json("water_ccpvdz");
     // every entry of FILE53 read: the text dump has one line per entry
-    EXPECT_EQ(value_after(bin.out, "  READ   "), lines_of(read_file("MOTWO_FORMATTED")).size());
+    EXPECT_EQ(number_after(bin.out, "  READ   "), lines_of(read_file("MOTWO_FORMATTED")).size());
     for (const char* what : {"TOTAL ENERGY", "ONE-ELECTRON ENERGY", "TWO-ELECTRON ENERGY"}) {
-        const double recalc = value_after(bin.out, std::string("  RECALCULATED ") + what);
-        EXPECT_NEAR(recalc, value_after(bin.out, std::string("  READ ") + what), 1e-9) << what;
+        const double recalc = number_after(bin.out, std::string("  RECALCULATED ") + what);
+        EXPECT_NEAR(recalc, number_after(bin.out, std::string("  READ ") + what), 1e-9) << what;
     }
-    EXPECT_NEAR(value_after(bin.out, "  RECALCULATED TOTAL ENERGY"), json_number(ref, "rhf_total"), 1e-9);
+    EXPECT_NEAR(number_after(bin.out, "  RECALCULATED TOTAL ENERGY"), json_number(ref, "rhf_total"), 1e-9);
     EXPECT_NE(bin.out.find("  INTEGRALS HAVE TO BE SORTED \n"), std::string::npos);
 
     fs::rename("FILE53", "FILE53.bin");
@@ -92,8 +79,8 @@ TEST_F(WaterRoute, OvovFileIsReported) {
     EXPECT_EQ(full.out.find("WARNING"), std::string::npos);
     EXPECT_EQ(full.err, "");
     // the (ov|ov) list, and so MP2, is the same
-    EXPECT_EQ(value_after(ovov.out, "  KEPT  "), value_after(full.out, "  KEPT  "));
-    EXPECT_EQ(value_after(ovov.out, "  NON-ZERO INTEGRALS:"), value_after(full.out, "  NON-ZERO INTEGRALS:"));
+    EXPECT_EQ(number_after(ovov.out, "  KEPT  "), number_after(full.out, "  KEPT  "));
+    EXPECT_EQ(number_after(ovov.out, "  NON-ZERO INTEGRALS:"), number_after(full.out, "  NON-ZERO INTEGRALS:"));
 }
 
 // The first n lines of a text (all but the last -n when n < 0).

@@ -110,13 +110,13 @@ void check_file53(const Case& k, const std::string& options, bool all, bool ovov
         e1 += 2.0 * ref.hmo[(i - 1) + size_t(i - 1) * n];
         for (int j = 1; j <= nocc; ++j) e2 += 2.0 * ref.mo(i - 1, i - 1, j - 1, j - 1) - ref.mo(i - 1, j - 1, i - 1, j - 1);
     }
-    const double e1mo = listing_value(run.out, "RECALCULATED ONE-ELECTRON ENERGY ");
-    const double e2mo = listing_value(run.out, "RECALCULATED TWO-ELECTRON ENERGY ");
+    const double e1mo = number_after(run.out, "RECALCULATED ONE-ELECTRON ENERGY ");
+    const double e2mo = number_after(run.out, "RECALCULATED TWO-ELECTRON ENERGY ");
     EXPECT_NEAR(e1mo, e1, 1e-9);
     EXPECT_NEAR(e2mo, e2, 1e-9);
-    EXPECT_NEAR(e1mo, listing_value(run.out, "READ ONE-ELECTRON ENERGY "), 1e-9);
-    EXPECT_NEAR(e2mo, listing_value(run.out, "READ TWO-ELECTRON ENERGY "), 1e-9);
-    EXPECT_NEAR(listing_value(run.out, "RECALCULATED TOTAL ENERGY "), listing_value(run.out, "READ TOTAL ENERGY "), 1e-9);
+    EXPECT_NEAR(e1mo, number_after(run.out, "READ ONE-ELECTRON ENERGY "), 1e-9);
+    EXPECT_NEAR(e2mo, number_after(run.out, "READ TWO-ELECTRON ENERGY "), 1e-9);
+    EXPECT_NEAR(number_after(run.out, "RECALCULATED TOTAL ENERGY "), number_after(run.out, "READ TOTAL ENERGY "), 1e-9);
     EXPECT_FALSE(exists("DAFILE.TMP"));
 }
 

@@ -39,11 +39,11 @@ TEST(ProgramRuns, WhatEachOptionWrites) {
         EXPECT_EQ(run.err, "");
         for (const char* f : c.present) EXPECT_TRUE(exists(f)) << c.options << f;
         for (const char* f : c.absent) EXPECT_FALSE(exists(f)) << c.options << f;
-        EXPECT_EQ(listing_value(run.out, "RECALCULATED ONE-ELECTRON ENERGY ") == 0.0, c.e1_zero) << c.options;
+        EXPECT_EQ(number_after(run.out, "RECALCULATED ONE-ELECTRON ENERGY ") == 0.0, c.e1_zero) << c.options;
         EXPECT_EQ(has(run.out, " SIZE PARAMETERS"), has(c.options, "NOBIEL") ? false : true);
         EXPECT_EQ(has(run.out, " NO FOCK MATRIX FOUND . . . . "), c.without_fock);
         if (c.without_fock) {
-            EXPECT_EQ(listing_value(run.out, "READ TOTAL ENERGY "), 0.0);
+            EXPECT_EQ(number_after(run.out, "READ TOTAL ENERGY "), 0.0);
         }
         if (exists("FILE53")) {
             bool one_electron = false;

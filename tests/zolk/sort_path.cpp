@@ -2,7 +2,6 @@
 // integrals in FILE53 and the same two-electron energy, at sort depths 1, 2 and 3.
 #include <cmath>
 #include <map>
-#include <regex>
 #include <tuple>
 
 #include "common/route.h"
@@ -22,12 +21,6 @@ std::map<Key, double> read_file53(int& duplicates) {
     return m;
 }
 
-double listed(const std::string& listing, const std::string& label) {
-    std::smatch m;
-    if (!std::regex_search(listing, m, std::regex(label + R"(\s+(-?[0-9.]+))"))) return std::nan("");
-    return std::stod(m[1]);
-}
-
 struct ZolkRun {
     std::map<Key, double> entries;
     double e2mo = 0, e2read = 0;
@@ -43,8 +36,8 @@ ZolkRun run_zolk(const std::string& keywords) {
     int duplicates = 0;
     r.entries = read_file53(duplicates);
     EXPECT_EQ(duplicates, 0);
-    r.e2mo = listed(r.listing, "RECALCULATED TWO-ELECTRON ENERGY");
-    r.e2read = listed(r.listing, "READ TWO-ELECTRON ENERGY");
+    r.e2mo = testing_common::number_after(r.listing, "RECALCULATED TWO-ELECTRON ENERGY ");
+    r.e2read = testing_common::number_after(r.listing, "READ TWO-ELECTRON ENERGY ");
     return r;
 }
 

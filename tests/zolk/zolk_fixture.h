@@ -89,15 +89,7 @@ inline std::vector<double> congruence(const std::vector<double>& a, const Orbita
 // The plain four-index transformation.
 inline Tensor mo_tensor(const Tensor& ao, const Orbitals& c) { return testing_common::transform(ao, c.c); }
 
-// A value printed in the listing after its label.
-inline double listing_value(const std::string& listing, const std::string& label) {
-    const size_t at = listing.find(label);
-    if (at == std::string::npos) {
-        ADD_FAILURE() << "no " << label;
-        return 0.0;
-    }
-    return std::strtod(listing.c_str() + at + label.size(), nullptr);
-}
+using testing_common::number_after;
 
 inline bool exists(const char* f) { return fs::exists(f); }
 
