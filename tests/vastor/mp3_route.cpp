@@ -1,7 +1,6 @@
 // Water in cc-pVDZ along the whole route, from its molecule to the MP3 energy: the MP2
 // plus third-order energy and each diagram group against the reference values, with all
 // electrons and with the oxygen 1s frozen; and a MO file made for the pair energies only.
-
 #include "common/route.h"
 #include "mp3_fixture.h"
 
