@@ -1,11 +1,15 @@
 #pragma once
 // Pieces every test folder shares: a scratch run directory, standard output captured,
-// whole files read and written, a built program run as a child process, and the masking
+// the text of a stop, whole files read and written, a built program run as a child process, and the masking
 // of what changes from run to run in a listing (build stamp, dates, CPU seconds).
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +22,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/stop.h"
 
 namespace testing_common {
 
@@ -103,6 +109,20 @@ inline std::vector<std::string> lines_of(const std::string& text) {
     return v;
 }
 
+// A text as a name (of a test case or a file): letters and digits kept, every run of
+// anything else one '_', none at either end.
+inline std::string name_of(const std::string& text) {
+    std::string s;
+    for (char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            s += c;
+        else if (!s.empty() && s.back() != '_')
+            s += '_';
+    }
+    while (!s.empty() && s.back() == '_') s.pop_back();
+    return s.empty() ? "none" : s;
+}
+
 // A built program of the suite (SUITE_BIN_DIR) run in the working directory.
 struct ProgramRun {
     int status = -1;  // exit status; -1 when it did not exit normally
@@ -123,6 +143,35 @@ inline ProgramRun run_program(const std::string& program, const std::string& inp
     std::error_code ec;
     for (const char* f : {".stdin", ".stdout", ".stderr"}) fs::remove(f, ec);
     return r;
+}
+
+// The text of the stop a body ends in ("<no stop>" when it returns); standard output is
+// captured meanwhile, into *listing when given.
+template <class F>
+std::string stop_text(F&& body, std::string* listing = nullptr) {
+    CoutCapture cap;
+    std::string text = "<no stop>";
+    try {
+        body();
+    } catch (const support::Stop& s) {
+        text = s.text();
+    }
+    if (listing) *listing = cap.text();
+    return text;
+}
+
+// The number that follows the first occurrence of label in a listing (blanks and ':'
+// between them skipped); a test failure and NaN when the label is not there.
+inline double number_after(const std::string& listing, const std::string& label) {
+    const size_t at = listing.find(label);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no " << label << " in the listing";
+        return std::nan("");
+    }
+    const size_t from = listing.find_first_not_of(" :", at + label.size());
+    char* end = nullptr;
+    const double x = from == std::string::npos ? 0.0 : std::strtod(listing.c_str() + from, &end);
+    return end && end != listing.c_str() + from ? x : std::nan("");
 }
 
 // The listing with the build stamp, run stamps, CPU figures and total CPU time masked.

@@ -12,16 +12,10 @@ namespace {
 const std::map<std::string, std::string>& water_run() {
     static const std::map<std::string, std::string> files = [] {
         std::map<std::string, std::string> f;
-        RunDir dir("kiv-water");
-        write_text("INPUT.MRV", "*INP\nTESSO \n*END\n");
-        const std::string data = std::string(SUITE_TEST_DATA) + "/water_ccpvdz/molecule.inp";
-        if (shell(program("morvidel") + " < " + data + " > /dev/null") != 0 ||
-            shell(program("pirnel_mol") + " > /dev/null") != 0 ||
-            shell(program("kiv_mol") + " > /dev/null") != 0)
-            return f;
+        const fs::path& run = testing_common::route_dir("water_ccpvdz/molecule.inp");
         for (const char* name : {"SYSTEM.TESSO", "GUESS", "OVERLAP", "HAMILTO", "KINETIC", "DIPOL_X",
                                  "DIPOL_Y", "DIPOL_Z", "FILE04", "VECTOR", "FOCK"})
-            f[name] = read_text(name);
+            f[name] = read_text((run / name).string());
         return f;
     }();
     return files;
@@ -142,12 +136,8 @@ TEST_P(Damaged, RefusedWithAReasonAndNoResultFile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Water, Damaged, ::testing::ValuesIn(damages()), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Water, Damaged, ::testing::ValuesIn(damages()),
+                         [](const auto& info) { return testing_common::name_of(info.param.name); });
 
 }  // namespace
 }  // namespace kivtest

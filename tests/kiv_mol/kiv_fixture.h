@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,28 +13,23 @@
 #include <string>
 #include <vector>
 
+#include "common/basis.h"
+#include "common/integrals.h"
 #include "common/reference.h"
+#include "common/route.h"
 #include "common/scratch.h"
-#include "support/matrix_file.h"
-#include "support/scf_files.h"
-#include "support/textio.h"
-#include "support/unfor_io.h"
 
 namespace kivtest {
 
 namespace fs = std::filesystem;
 
-using testing_common::RunDir;
 using testing_common::json_array;
 using testing_common::json_number;
+using testing_common::read_matrix_file;
+using testing_common::RunDir;
+using testing_common::shell;
 using testing_common::write_text;
 inline std::string read_text(const std::string& name) { return testing_common::read_file(name); }
-
-// Runs a shell command in the working directory; its exit status.
-inline int shell(const std::string& command) {
-    const int rc = std::system(command.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
 
 inline std::string program(const std::string& name) {
     return (fs::path(SUITE_BIN_DIR) / name).string();
@@ -45,96 +39,19 @@ inline std::string program(const std::string& name) {
 using Mat = std::vector<double>;
 
 // "VECTOR" and "FOCK" read the way the later programs read them.
-struct Results {
-    int n = 0;
-    Mat c, f;                       // C(k, i) at c[k + i n]; F likewise
-    std::vector<int> list1, list2;  // the two occupation lists
-    double etot = 0, e0 = 0, e1 = 0, e2 = 0;
-
-    int nocc() const {
-        int k = 0;
-        for (int i = 0; i < n; ++i) k += list1[i] == list2[i];
-        return k;
-    }
-};
-
-inline Results read_results(int n) {
-    Results r;
-    r.n = n;
-    r.list1.assign(n, 0);
-    r.list2.assign(n, 0);
-    static support::Matrix c, f;
-    support::TextReader in;
-    in.open_or_fail("VECTOR");
-    support::read_vector(in, n, c, r.list1.data(), r.list2.data());
-    in.close();
-    in.open_or_fail("FOCK");
-    double e[4];
-    support::read_fock(in, n, f, e);
-    r.etot = e[0];
-    r.e0 = e[1];
-    r.e1 = e[2];
-    r.e2 = e[3];
-    r.c.assign(n * n, 0.0);
-    r.f.assign(n * n, 0.0);
-    for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= n; ++i) {
-            r.c[(i - 1) + (j - 1) * n] = c(i, j);
-            r.f[(i - 1) + (j - 1) * n] = f(i, j);
-        }
-    return r;
-}
-
-// A matrix file of lines "I J value", both triangles filled.
-inline Mat read_matline(const std::string& name, int n) {
-    Mat m(n * n, 0.0);
-    support::TextReader in;
-    in.open_or_fail(name);
-    int i = 0, j = 0;
-    double x = 0;
-    while (support::read_matline(in, i, j, x)) m[(i - 1) + (j - 1) * n] = m[(j - 1) + (i - 1) * n] = x;
-    return m;
-}
+using Results = testing_common::ScfFiles;
+inline Results read_results(int n) { return testing_common::read_scf_files(n); }
 
 inline double weight(int i, int j, int k, int l) { return testing_common::symmetry_weight(i, j, k, l); }
 
-// The full tensor (pq|rs) at t[p + n (q + n (r + n s))], from a list of canonical
-// quadruples with their plain values.
-struct Quad {
-    int i, j, k, l;
-    double v;
-};
-inline Mat full_tensor(const std::vector<Quad>& quads, int n) {
-    Mat t(size_t(n) * n * n * n, 0.0);
-    auto at = [&](int p, int q, int r, int s) -> double& {
-        return t[p + size_t(n) * (q + size_t(n) * (r + size_t(n) * s))];
-    };
-    for (const Quad& e : quads) {
-        const int p = e.i - 1, q = e.j - 1, r = e.k - 1, s = e.l - 1;
-        for (auto [a, b, c, d] : {std::array{p, q, r, s}, std::array{q, p, r, s}, std::array{p, q, s, r},
-                                  std::array{q, p, s, r}, std::array{r, s, p, q}, std::array{s, r, p, q},
-                                  std::array{r, s, q, p}, std::array{s, r, q, p}})
-            at(a, b, c, d) = e.v;
-    }
-    return t;
-}
+// A canonical quadruple with its plain value.
+using Quad = testing_common::Integral;
 
-// FILE04 of the working directory as plain (unweighted) canonical quadruples.
-inline std::vector<Quad> read_file04() {
-    std::vector<Quad> q;
-    support::WOPEN(4, 2);
-    bool iend = false;
-    while (!iend) {
-        support::WREAD(iend);
-        const support::WBufBlock& b = support::WBUF;
-        for (int e = 0; e < b.NINBUF; ++e) {
-            const int i = b.BIDX1[e], j = b.BIDX2[e], k = b.BIDX3[e], l = b.BIDX4[e];
-            q.push_back({i, j, k, l, b.BVAL[e] / weight(i, j, k, l)});
-        }
-    }
-    support::WCLOS(2);
-    return q;
-}
+// The full tensor (pq|rs) at t[p + n (q + n (r + n s))] of plain canonical quadruples.
+inline Mat full_tensor(const std::vector<Quad>& quads, int n) { return testing_common::tensor_of(quads, n, false).v; }
+
+// The full tensor of FILE04 in the working directory.
+inline Mat file04_tensor(int n) { return testing_common::tensor_of(testing_common::read_integral_file(4), n, true).v; }
 
 // Closed-shell energies of a density D (2 C_occ C_occ^T) by brute force over the tensor:
 // E1 = sum D h, E2 = 1/2 sum D(p,q) D(r,s) [(pq|rs) - (pr|qs)/2].
@@ -161,17 +78,7 @@ inline Mat density(const Mat& c, int n, int nocc) {
     return d;
 }
 
-// a^T b c for n x n matrices.
-inline Mat congruence(const Mat& a, const Mat& b, const Mat& c, int n) {
-    Mat bc(n * n, 0.0), r(n * n, 0.0);
-    for (int j = 0; j < n; ++j)
-        for (int k = 0; k < n; ++k)
-            for (int i = 0; i < n; ++i) bc[i + j * n] += b[i + k * n] * c[k + j * n];
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i)
-            for (int k = 0; k < n; ++k) r[i + j * n] += a[k + i * n] * bc[k + j * n];
-    return r;
-}
+using testing_common::congruence;
 
 // H2 in a minimal basis at R = 1.4 bohr with the rounded integrals of the textbook
 // example: symmetry fixes the occupied orbital (1 + 2)/sqrt(2 (1 + S)), so the SCF
@@ -191,11 +98,8 @@ struct H2 {
     }
     // The run directory files of this molecule (FILE04 through the integral-file layer).
     static void write_files() {
-        write_text("SYSTEM.TESSO",
-                   " 2\n  1     1    0.000000000000    0.000000000000    0.000000000000\n"
-                   "     0     1\n            1.240000000000      0.421634500000\n"
-                   "  1     1    0.000000000000    0.000000000000    1.400000000000\n"
-                   "     0     1\n            1.240000000000      0.421634500000\n");
+        const testing_common::Shell s{0, {{1.24, 0.4216345}}};
+        write_text("SYSTEM.TESSO", testing_common::system_text({{1, 0.0, 0.0, 0.0, {s}}, {1, 0.0, 0.0, R, {s}}}));
         write_text("GUESS", "E\n 2 0\n 2 2\n");
         write_text("OVERLAP", "    1    1        1.000000000000\n    2    1        0.659300000000\n"
                               "    2    2        1.000000000000\n");
@@ -203,10 +107,9 @@ struct H2 {
                               "    2    2       -1.120400000000\n");
         write_file04(quads());
     }
-    static void write_file04(const std::vector<Quad>& q) {
-        support::WOPEN(4, 1);
-        for (const Quad& e : q) support::WADD(e.i, e.j, e.k, e.l, weight(e.i, e.j, e.k, e.l) * e.v);
-        support::WCLOS(1);
+    static void write_file04(std::vector<Quad> q) {
+        for (Quad& e : q) e.v *= weight(e.i, e.j, e.k, e.l);
+        testing_common::write_integral_file(4, q);
     }
 };
 

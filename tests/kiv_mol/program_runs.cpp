@@ -23,7 +23,7 @@ TEST(Program, H2WritesOrbitalsFockMatrixAndEnergies) {
     brute_energies(density(r.c, 2, 1), h, full_tensor(H2::quads(), 2), 2, e1, e2);
     EXPECT_NEAR(r.e1, e1, 1e-14);
     EXPECT_NEAR(r.e2, e2, 1e-14);
-    const Mat ctsc = congruence(r.c, s, r.c, 2), ctfc = congruence(r.c, r.f, r.c, 2);
+    const Mat ctsc = congruence(r.c, s, 2), ctfc = congruence(r.c, r.f, 2);
     EXPECT_NEAR(ctsc[0], 1.0, 1e-15);
     EXPECT_NEAR(ctsc[1], 0.0, 1e-15);
     EXPECT_NEAR(ctsc[3], 1.0, 1e-15);
@@ -91,12 +91,8 @@ TEST_P(BadRuns, EndWithAReasonAndNoResultFiles) {
     EXPECT_NE(read_text("kiv_mol.err").find(GetParam().message), std::string::npos) << read_text("kiv_mol.err");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadRuns, ::testing::ValuesIn(BAD_RUNS), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, BadRuns, ::testing::ValuesIn(BAD_RUNS),
+                         [](const auto& info) { return testing_common::name_of(info.param.name); });
 
 }  // namespace
 }  // namespace kivtest

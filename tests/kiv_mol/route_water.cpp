@@ -12,10 +12,7 @@ TEST_P(Route, RunScriptGivesTheReferenceScf) {
     const std::string ref = read_text((data / "reference.json").string());
     const int n = int(json_number(ref, "nbf")), nocc = int(json_number(ref, "nocc"));
     RunDir dir;
-    write_text("INPUT.MRV", "*INP\nTESSO \n*END\n");
-    ASSERT_EQ(shell(program("morvidel") + " < " + (data / "molecule.inp").string() + " > morvidel.output"), 0);
-    ASSERT_EQ(shell("PATH=" + std::string(SUITE_BIN_DIR) + ":$PATH sh script_tesso > script.out 2> script.err"), 0)
-        << read_text("script.err");
+    testing_common::copy_route(std::string(GetParam()) + "/molecule.inp");
 
     // The terminal shows the integral program's listing and the SCF iterations only.
     std::string iterations;
@@ -39,8 +36,8 @@ TEST_P(Route, RunScriptGivesTheReferenceScf) {
     EXPECT_NEAR(r.etot, r.e0 + r.e1 + r.e2, 1e-11);
 
     // Orthonormal orbitals in ascending energy that diagonalise the Fock matrix.
-    const Mat s = read_matline("OVERLAP", n);
-    const Mat ctsc = congruence(r.c, s, r.c, n), ctfc = congruence(r.c, r.f, r.c, n);
+    const Mat s = read_matrix_file("OVERLAP", n);
+    const Mat ctsc = congruence(r.c, s, n), ctfc = congruence(r.c, r.f, n);
     double worst_s = 0.0, worst_f = 0.0;
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
@@ -54,7 +51,7 @@ TEST_P(Route, RunScriptGivesTheReferenceScf) {
 
     // The energies in FOCK are those of the written orbitals over the route's integrals.
     double e1 = 0, e2 = 0;
-    brute_energies(density(r.c, n, nocc), read_matline("HAMILTO", n), full_tensor(read_file04(), n), n, e1, e2);
+    brute_energies(density(r.c, n, nocc), read_matrix_file("HAMILTO", n), file04_tensor(n), n, e1, e2);
     EXPECT_NEAR(r.e1, e1, 1e-10);
     EXPECT_NEAR(r.e2, e2, 1e-10);
 }

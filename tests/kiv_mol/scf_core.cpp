@@ -145,7 +145,7 @@ TEST(Scf, OrbitalsAreOrthonormalAndDiagonaliseTheirFockMatrix) {
             c[p + q * n] = KIV.C(p + 1, q + 1);
             f[p + q * n] = KIV.F(p + 1, q + 1);
         }
-    const Mat ctsc = congruence(c, s, c, n), ctfc = congruence(c, f, c, n);
+    const Mat ctsc = congruence(c, s, n), ctfc = congruence(c, f, n);
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             EXPECT_NEAR(ctsc[i + j * n], i == j ? 1.0 : 0.0, 1e-12);

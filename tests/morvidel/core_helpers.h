@@ -18,6 +18,7 @@ using testing_common::CoutCapture;
 using testing_common::lines_of;
 using testing_common::read_file;
 using testing_common::RunDir;
+using testing_common::stop_text;
 using testing_common::write_text;
 
 // Program-start state with the given options applied by the caller afterwards.
@@ -36,18 +37,6 @@ inline std::string read_gaussian(const std::string& input) {
     CoutCapture out;
     morvidel::RDMOLG();
     return out.text();
-}
-
-// The stop text of a body that must stop (test failure when it does not).
-template <class F>
-std::string stop_text(F&& body) {
-    try {
-        body();
-    } catch (const support::Stop& s) {
-        return s.text();
-    }
-    ADD_FAILURE() << "expected a stop";
-    return "<no stop>";
 }
 
 }  // namespace mrvtest

@@ -101,9 +101,9 @@ TEST(CoreRdkeyw, UnknownKeywordListsTheTable) {
         SCOPED_TRACE(c.file);
         RunDir dir;
         write_text("INPUT.MRV", c.file);
-        CoutCapture out;
-        EXPECT_EQ(stop_text([] { RDKEYW(); }), " CHOOSE CORRECT OPTION ");
-        EXPECT_EQ(out.text(), c.before + list);
+        std::string printed;
+        EXPECT_EQ(stop_text([] { RDKEYW(); }, &printed), " CHOOSE CORRECT OPTION ");
+        EXPECT_EQ(printed, c.before + list);
     }
 }
 
@@ -131,7 +131,7 @@ TEST(CoreRdkeyw, BadValuesAndUnreadableFile) {
     // a file that opens but cannot be read
     RunDir dir;
     fs::create_directory("INPUT.MRV");
-    CoutCapture out;
-    EXPECT_EQ(stop_text([] { RDKEYW(); }), " ERROR IN INPUT");
-    EXPECT_EQ(out.text(), "");
+    std::string printed;
+    EXPECT_EQ(stop_text([] { RDKEYW(); }, &printed), " ERROR IN INPUT");
+    EXPECT_EQ(printed, "");
 }

@@ -234,10 +234,10 @@ TEST(CoreRdmolg, Refusals) {
         MOL.CHARGE = c.charge;
         std::istringstream in(c.input);
         molecule_input().attach(in, "standard input");
-        CoutCapture out;
-        EXPECT_EQ(stop_text([] { RDMOLG(); }), c.stop);
+        std::string printed;
+        EXPECT_EQ(stop_text([] { RDMOLG(); }, &printed), c.stop);
         if (!c.printed.empty()) {
-            auto lines = lines_of(out.text());
+            auto lines = lines_of(printed);
             ASSERT_FALSE(lines.empty());
             EXPECT_EQ(lines.back(), c.printed);
         }

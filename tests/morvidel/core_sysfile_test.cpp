@@ -1,4 +1,5 @@
 // System file, expansion onto ghost centres, starting occupations, run script.
+#include "common/basis.h"
 #include "core_helpers.h"
 #include "support/result_file.h"
 
@@ -7,16 +8,8 @@ using namespace mrvtest;
 
 namespace {
 
-struct Shell {
-    int l;
-    std::vector<std::pair<double, double>> prims;  // exponent, coefficient
-    int n = 0;                                     // principal quantum number (Slater)
-};
-struct Atom {
-    int iz;
-    double x, y, z;
-    std::vector<Shell> shells;
-};
+using testing_common::Atom;
+using testing_common::Shell;
 
 // The model filled directly, as a reader leaves it.
 void build(const std::vector<Atom>& atoms) {
@@ -24,19 +17,19 @@ void build(const std::vector<Atom>& atoms) {
     Molecule& m = MOL;
     for (const Atom& a : atoms) {
         const int i = ++m.NATOM;
-        m.IZ[i] = a.iz;
+        m.IZ[i] = a.Z;
         m.XYZ[i][1] = a.x, m.XYZ[i][2] = a.y, m.XYZ[i][3] = a.z;
         m.NSH[i] = static_cast<int>(a.shells.size());
         for (const Shell& s : a.shells) {
             const int k = ++m.NSHL;
-            m.LSH[k] = s.l;
+            m.LSH[k] = s.L;
             m.NQN[k] = s.n;
             m.NPRIM[k] = static_cast<int>(s.prims.size());
-            m.LMAXAT[i] = std::max(m.LMAXAT[i], s.l);
-            ++m.NSHAL[i][s.l + 1];
-            m.NPRAL[i][s.l + 1] += m.NPRIM[k];
-            m.NPRML[s.l + 1][++m.NSHLL[s.l + 1]] = m.NPRIM[k];
-            m.NBAS += 2 * s.l + 1;
+            m.LMAXAT[i] = std::max(m.LMAXAT[i], s.L);
+            ++m.NSHAL[i][s.L + 1];
+            m.NPRAL[i][s.L + 1] += m.NPRIM[k];
+            m.NPRML[s.L + 1][++m.NSHLL[s.L + 1]] = m.NPRIM[k];
+            m.NBAS += 2 * s.L + 1;
             for (auto [e, c] : s.prims) {
                 ++m.NPRTOT;
                 m.EXPN[m.NPRTOT] = e;

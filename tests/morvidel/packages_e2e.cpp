@@ -379,10 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"MOLECULE.INP", "*INP\nDALTON\n*END\n", WATER, true},
                       WriteCase{"MOLPRO.inp", "*INP\nMOLPRO\n*END\n", WATER, true}),
     [](const auto& info) {
-        std::string n = std::string(info.param.full_device ? "Full_" : "") + info.param.blocked;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
+        return testing_common::name_of(std::string(info.param.full_device ? "Full_" : "") + info.param.blocked);
     });
 
 }  // namespace

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/basis.h"
 #include "common/scratch.h"
 #include "pirnel/pirnel.h"
 #include "support/format.h"
 #include "support/stop.h"
-#include "support/textio.h"
 
 namespace pirtest {
 
@@ -56,75 +56,11 @@ inline void write_options(const std::vector<std::string>& keys) {
     write_text("INPUT.PIR", t);
 }
 
-// One shell of a test basis: L and (exponent, coefficient) pairs.
-struct Shell {
-    int L;
-    std::vector<std::pair<double, double>> prims;
-};
-struct Atom {
-    int Z;
-    double x, y, z;
-    std::vector<Shell> shells;
-};
-
-// Text of a system file for the given atoms, shells as given (the caller groups by L),
-// with contracted coefficients referring to normalised primitives and renormalised so
-// that the contraction is normalised, as the input generator stores them.
-inline std::string system_text(const std::vector<Atom>& atoms) {
-    std::string t = support::free_line({static_cast<int>(atoms.size())}) + "\n";
-    for (const auto& a : atoms) {
-        t += support::format("(I3,I6,3F20.12)", {a.Z, static_cast<int>(a.shells.size()), a.x, a.y, a.z});
-        for (const auto& s : a.shells) {
-            t += support::format("(2I6)", {s.L, static_cast<int>(s.prims.size())});
-            std::vector<double> c;
-            for (const auto& p : s.prims) c.push_back(p.second);
-            if (s.prims.size() > 1) {
-                const double e = s.L + 1.5;
-                double S = 0.0;
-                for (size_t i = 0; i < c.size(); ++i)
-                    for (size_t j = 0; j < c.size(); ++j) {
-                        const double ai = s.prims[i].first, aj = s.prims[j].first;
-                        S += c[i] * c[j] * std::pow(2 * ai, e / 2) * std::pow(2 * aj, e / 2) / std::pow(ai + aj, e);
-                    }
-                for (double& x : c) x /= std::sqrt(S);
-            }
-            for (size_t i = 0; i < c.size(); ++i)
-                t += support::format("(F24.12,F20.12)", {s.prims[i].first, c[i]});
-        }
-    }
-    return t;
-}
-
-// The molecule of a reference folder (molecule.inp), its shells grouped by L per atom.
-inline std::vector<Atom> read_molecule(const std::string& name) {
-    support::TextReader in;
-    in.open_or_fail(std::string(SUITE_TEST_DATA) + "/" + name + "/molecule.inp");
-    int natom = 0;
-    in.read(natom);
-    std::vector<Atom> atoms;
-    for (int a = 0; a < natom; ++a) {
-        Atom at{};
-        int nsh = 0;
-        in.read(at.Z, nsh, at.x, at.y, at.z);
-        std::vector<Shell> shells;
-        for (int s = 0; s < nsh; ++s) {
-            Shell sh{};
-            int np = 0;
-            in.read(sh.L, np);
-            for (int i = 0; i < np; ++i) {
-                double e = 0, c = 0;
-                in.read(e, c);
-                sh.prims.push_back({e, c});
-            }
-            shells.push_back(sh);
-        }
-        for (int L = 0; L <= 5; ++L)
-            for (const auto& sh : shells)
-                if (sh.L == L) at.shells.push_back(sh);
-        atoms.push_back(at);
-    }
-    return atoms;
-}
+using testing_common::Atom;
+using testing_common::normalised;
+using testing_common::read_molecule;
+using testing_common::Shell;
+using testing_common::system_text;
 
 // A MATLINE file read back as a full symmetric n x n matrix (row-major); omitted
 // elements are zero. Lines must be I >= J, each element at most once.

@@ -16,7 +16,7 @@ TEST(Modes, SOnlyBasisGivesTheSameFilesInBothModes) {
     std::vector<std::string> written[2];
     for (int cartes = 0; cartes < 2; ++cartes) {
         RunDir dir;
-        write_text("SYSTEM.TESSO", system_text(atoms));
+        write_text("SYSTEM.TESSO", system_text(normalised(atoms)));
         std::vector<std::string> opts = {"THRESH", "0.0"};
         if (cartes) opts.push_back("CARTES");
         write_options(opts);

@@ -44,18 +44,9 @@ TEST_P(Options, BlockSetsOptions) {
     pirnel::reset_model();
     pirnel::OPT.MONO = !c.mono;  // RDINP must set its defaults itself
 
-    std::string listing, stop;
-    bool stopped = false;
-    {
-        CoutCapture out;
-        try {
-            pirnel::RDINP();
-        } catch (const support::Stop& s) {
-            stopped = true;
-            stop = s.text();
-        }
-        listing = out.text();
-    }
+    std::string listing;
+    const std::string stop = testing_common::stop_text([] { pirnel::RDINP(); }, &listing);
+    const bool stopped = stop != "<no stop>";
 
     if (c.stop) {
         EXPECT_TRUE(stopped);
@@ -78,25 +69,13 @@ TEST_P(Options, BlockSetsOptions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Options, ::testing::ValuesIn(OPTION_CASES),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+                         [](const auto& info) { return testing_common::name_of(info.param.name); });
 
 TEST(Options, ReadErrorStops) {
     RunDir dir;
     fs::create_directory("INPUT.PIR");  // opens, but cannot be read
     pirnel::reset_model();
-    CoutCapture out;
-    std::string stop = "not stopped";
-    try {
-        pirnel::RDINP();
-    } catch (const support::Stop& s) {
-        stop = s.text();
-    }
-    EXPECT_EQ(stop, " ERROR IN INPUT");
+    EXPECT_EQ(testing_common::stop_text([] { pirnel::RDINP(); }), " ERROR IN INPUT");
 }
 
 TEST(Options, MalformedThresholdEndsThroughIoLayer) {

@@ -15,7 +15,7 @@ Atom atom_with(int n, int L, int np, int Z = 1) {
     return a;
 }
 
-std::string system_of(std::vector<Atom> atoms) { return system_text(atoms); }
+std::string system_of(const std::vector<Atom>& atoms) { return system_text(normalised(atoms)); }
 
 // One row of the summary table.
 std::string row(const char* name, int actual, int maximum) {
@@ -105,12 +105,8 @@ TEST_P(Limits, RefusedBeforeAnyIntegral) {
     EXPECT_FALSE(fs::exists("FILE04"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Limits, ::testing::ValuesIn(limit_cases()), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, Limits, ::testing::ValuesIn(limit_cases()),
+                         [](const auto& info) { return testing_common::name_of(info.param.name); });
 
 // A run that fails removes the files it was to write, and only those: what NOMONO,
 // NOBIEL or FORMAT leave unwritten stays from the earlier run.

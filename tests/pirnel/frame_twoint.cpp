@@ -4,8 +4,8 @@
 #include <map>
 #include <set>
 
+#include "common/integrals.h"
 #include "frame_fixture.h"
-#include "support/unfor_io.h"
 
 namespace pirtest {
 namespace {
@@ -18,14 +18,7 @@ struct Entry {
 
 std::vector<Entry> read_file04() {
     std::vector<Entry> v;
-    CoutCapture sink;
-    support::WOPEN(4, 2);
-    for (bool end = false; !end;) {
-        support::WREAD(end);
-        const auto& b = support::WBUF;
-        for (int n = 0; n < b.NINBUF; ++n) v.push_back({{b.BIDX1[n], b.BIDX2[n], b.BIDX3[n], b.BIDX4[n]}, b.BVAL[n]});
-    }
-    support::WCLOS(2);
+    for (const auto& e : testing_common::read_integral_file(4)) v.push_back({{e.i, e.j, e.k, e.l}, e.v});
     return v;
 }
 

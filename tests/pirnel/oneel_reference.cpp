@@ -26,7 +26,7 @@ TEST_P(ReferenceMolecule, OneElectronMatricesMatchReference) {
     const int n = static_cast<int>(json_number(ref, "nbf"));
 
     RunDir dir;
-    write_text("SYSTEM.TESSO", system_text(read_molecule(name)));
+    write_text("SYSTEM.TESSO", system_text(normalised(read_molecule(name))));
     write_options({"NOBIEL"});
     const RunResult run = run_pirnel();
     ASSERT_TRUE(run.stopped) << run.error;

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/scratch.h"
+#include "common/route.h"
 
 namespace {
 
@@ -26,15 +26,14 @@ using testing_common::write_text;
 
 std::string data(const std::string& rel) { return read_file(fs::path(SUITE_TEST_DATA) / rel); }
 
-// A run directory after the whole route, made once per molecule and copied for each case.
+// A run directory after the whole route (MP3 at the end), made once per molecule and
+// copied for each case.
 const fs::path& complete_route(const std::string& molecule) {
     return testing_common::cached_dir("whole route " + molecule, [&molecule] {
-        write_text("INPUT.MRV", "*INP\nTESSO \n*END\n");
+        testing_common::copy_route(molecule, "");
         write_text("INPUT.VAS", "*VAS\nMP3   \n*END\n");
-        for (const char* p : {"morvidel", "pirnel", "kiv_mol", "zolk", "vastor"}) {
-            const ProgramRun r = testing_common::run_program(p, std::string(p) == "morvidel" ? data(molecule) : "");
-            if (r.status != 0) ADD_FAILURE() << p << " failed on " << molecule << ": " << r.err;
-        }
+        const ProgramRun r = testing_common::run_program("vastor");
+        if (r.status != 0) ADD_FAILURE() << "vastor failed on " << molecule << ": " << r.err;
     });
 }
 
@@ -159,12 +158,8 @@ TEST_P(RunDirectory, MessageStatusAndFilesLeft) {
     for (const char* f : c.absent) EXPECT_FALSE(fs::exists(fs::symlink_status(f))) << f;
 }
 
-INSTANTIATE_TEST_SUITE_P(Route, RunDirectory, ::testing::ValuesIn(cases()), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Route, RunDirectory, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return testing_common::name_of(info.param.name); });
 
 // A program started while another holds the run directory refuses at once and touches
 // nothing; the holder's lock is left to it.

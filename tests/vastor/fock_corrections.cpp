@@ -24,16 +24,17 @@ TEST_F(Fock, CanonicalOrbitalsGiveExactZeros) {
     for (int m : {MP2G, MP2G3, MP2M3, MP2M4}) EXPECT_EQ(PAIRS.T[m], 0.0) << "method " << m;
 }
 
-// Non-canonical MP2 in the orbitals of the run (after VASTOR): the amplitude equations
+// Non-canonical MP2 in the given orbitals, from their integrals and Fock matrix (n x n by
+// columns, orbitals from 0), o of them occupied: the amplitude equations
 // over ordered (i, j, a, b), split into the diagonal part D and the coupling A through the
 // off-diagonal Fock elements, T = K/D + A T / D; E(T) = sum (2 K(ijab) - K(ijba)) T(ijab).
 struct NonCanonical {
     int o, v;
-    std::vector<double> K, D, T0;
+    std::vector<double> F, K, D, T0;
     size_t at(int i, int j, int a, int b) const { return ((size_t(i) * o + j) * v + a) * v + b; }
-    double f(int p, int q) const { return RUN.FMO(p + 1, q + 1); }
+    double f(int p, int q) const { return F[p + size_t(o + v) * q]; }
 
-    explicit NonCanonical(const Tensor& t) : o(RUN.NOCC), v(RUN.NBAS - RUN.NOCC) {
+    NonCanonical(const Tensor& t, std::vector<double> fock, int nocc) : o(nocc), v(t.n - nocc), F(std::move(fock)) {
         K.resize(size_t(o) * o * v * v);
         D = T0 = K;
         for (int i = 0; i < o; ++i)
@@ -107,12 +108,8 @@ TEST_P(Rotated, OrbitalsRecoverTheCanonicalMP2) {
     const double canonical = PAIRS.T[MP2];
     const int n = RUN.NBAS, nocc = RUN.NOCC;
     const Tensor T = read_file53(n);
-    support::TextReader in;
-    in.open_or_fail("VECTOR");
-    static support::Matrix c, cr;
-    std::vector<int> l1(n), l2(n);
-    support::read_vector(in, n, c, l1.data(), l2.data());
-    in.close();
+    const ScfFiles scf = read_scf_files(n);
+    static support::Matrix written;
 
     double previous_error = 0.0;
     for (double angle : {0.1, 0.05, 0.025}) {
@@ -126,19 +123,22 @@ TEST_P(Rotated, OrbitalsRecoverTheCanonicalMP2) {
                 U[r + size_t(n) * (p + 1)] = sn * x + cs * y;
             }
         }
-        cr.clear();
-        for (int i = 1; i <= n; ++i)
-            for (int k = 1; k <= n; ++k)
-                for (int m = 1; m <= n; ++m) cr(k, i) += c(k, m) * U[(m - 1) + size_t(n) * (i - 1)];
+        std::vector<double> cr(size_t(n) * n, 0.0);  // the rotated orbitals C U
+        written.clear();
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < n; ++k) {
+                for (int m = 0; m < n; ++m) cr[k + size_t(n) * i] += scf.c[k + size_t(n) * m] * U[m + size_t(n) * i];
+                written(k + 1, i + 1) = cr[k + size_t(n) * i];
+            }
         vastor::reset_state();
         files.put();
-        support::write_vector("VECTOR", n, cr, nocc);
+        support::write_vector("VECTOR", n, written, nocc);
         const Tensor TR = transform(T, U);
         write_file53(canonical_entries(TR));
         run_vastor("3RD F \n4TH F \n");
         const double mp2 = PAIRS.T[MP2], l3 = PAIRS.T[MP2L3], p4 = PAIRS.T[MP2P4];
 
-        const NonCanonical nc(TR);
+        const NonCanonical nc(TR, congruence(cr, scf.f, n), nocc);  // the Fock matrix of the rotated orbitals
         const std::vector<double> t1 = nc.step(nc.T0);
         EXPECT_NEAR(nc.converged(), canonical, 1e-12) << "angle " << angle;
         EXPECT_NEAR(nc.energy(nc.T0), mp2, 1e-13);

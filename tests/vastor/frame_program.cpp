@@ -7,18 +7,12 @@ namespace {
 
 // "SYSTEM.TESSO" with one atom per entry of Ls, each carrying shells of the given L.
 void write_shells(const std::vector<std::vector<int>>& atoms, bool slater = false) {
-    static support::SystemFile sys;
-    sys.clear();
-    sys.SLATER = slater;
+    std::vector<Atom> sys;
     for (const auto& ls : atoms) {
-        sys.add_atom(6, 0.0, 0.0, 1.0 * sys.NATOM);
-        for (int L : ls) {
-            sys.add_shell(L, 2, slater ? L + 1 : 0);
-            sys.add_primitive(2.0, 0.5);
-            sys.add_primitive(0.5, 0.5);
-        }
+        sys.push_back({6, 0.0, 0.0, 1.0 * sys.size(), {}});
+        for (int L : ls) sys.back().shells.push_back({L, {{2.0, 0.5}, {0.5, 0.5}}, slater ? L + 1 : 0});
     }
-    support::write_system_file("SYSTEM.TESSO", sys);
+    write_text("SYSTEM.TESSO", system_text(sys, slater));
 }
 
 // The listing after the banner, title and start stamp (masked).

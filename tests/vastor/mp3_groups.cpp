@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "mp3_fixture.h"
-#include "param_names.h"
 #include "support/format.h"
 #include "support/stop.h"
 
@@ -163,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"negative end record count -1", 10, -1, 0, false, "counts -1"},
                       FileCase{"file cut inside its end record", 10, TRUE_COUNT, 100, false, "cut short"},
                       FileCase{"data record without end record", 4096, TRUE_COUNT, 0, true, "end record"}),
-    [](const auto& info) { return vastor_names::suffix(info.param.what); });
+    [](const auto& info) { return testing_common::name_of(info.param.what); });
 
 // No occupied or no virtual orbital: every sum is zero and the files are still read and deleted.
 TEST(Mp3Files, EmptyClassesGiveZero) {

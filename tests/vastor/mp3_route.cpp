@@ -1,39 +1,19 @@
 // Water in cc-pVDZ along the whole route, from its molecule to the MP3 energy: the MP2
 // plus third-order energy and each diagram group against the reference values, with all
 // electrons and with the oxygen 1s frozen; and a MO file made for the pair energies only.
-#include <regex>
-
+#include "common/route.h"
 #include "mp3_fixture.h"
 
 namespace mp3test {
 namespace {
 
-int shell(const std::string& cmd) { return std::system(cmd.c_str()); }
-
-// The number after the last colon of the first line that starts with 'head', or of the
-// free-format line " diagrams ..." (its value is the last item).
-double value_after(const std::string& listing, const std::string& head) {
-    for (const std::string& l : lines_of(listing))
-        if (l.rfind(head, 0) == 0) {
-            std::istringstream s(l.substr(l.find_last_of(": ") + 1));
-            double x = std::nan("");
-            s >> x;
-            return x;
-        }
-    return std::nan("");
-}
-
 class Mp3Route : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new RunDir("mp3route");
-        const fs::path data = fs::path(SUITE_TEST_DATA) / "water_ccpvdz";
-        write_text("INPUT.MRV", "*INP\nTESSO \n*END\n");
-        const std::string bin = SUITE_BIN_DIR;
-        ok_ = shell(bin + "/morvidel < " + (data / "molecule.inp").string() + " > morvidel.output") == 0 &&
-              shell("PATH=" + bin + ":$PATH sh script_tesso > /dev/null 2>&1") == 0 &&
-              shell(bin + "/zolk > zolk.output 2>&1") == 0;
-        ref_ = read_file(data / "reference.json");
+        copy_route("water_ccpvdz/molecule.inp", "");
+        ok_ = fs::exists("FILE53");
+        ref_ = reference_json("water_ccpvdz");
     }
     static void TearDownTestSuite() { delete dir_; }
 
@@ -55,14 +35,14 @@ TEST_F(Mp3Route, EnergiesEqualTheReference) {
         const ProgramRun r = vastor(frozen);
         ASSERT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
-        const double mp2 = value_after(r.out, " CORRELATION ENERGY (MP2 LOC.)");
-        const double e3 = value_after(r.out, " CORRELATION ENERGY (MP3 LOC.)");
+        const double mp2 = number_after(r.out, " CORRELATION ENERGY (MP2 LOC.)");
+        const double e3 = number_after(r.out, " CORRELATION ENERGY (MP3 LOC.)");
         EXPECT_NEAR(mp2 + e3, json_number(ref_, std::string("mp3_corr_") + set), 1e-9);
         const size_t groups = ref_.find("\"" + std::string(set) + "\"", ref_.find("\"mp3_groups\""));
         for (const auto& [head, key] : {std::pair{"  diagrams 9 - 12", "E912"}, {"  diagrams 1 and 2", "E12"},
                                          {"  diagrams 3 and 4", "E34"}, {"  diagrams 5 + 6", "E56"},
                                          {"  diagrams 7 + 8", "E78"}})
-            EXPECT_NEAR(value_after(r.out, head), json_number(ref_, key, groups), 1e-9) << head;
+            EXPECT_NEAR(number_after(r.out, head), json_number(ref_, key, groups), 1e-9) << head;
         for (const char* f : vastor::MP3NAME) EXPECT_FALSE(fs::exists(f)) << f;
     }
 }
@@ -71,15 +51,15 @@ TEST_F(Mp3Route, EnergiesEqualTheReference) {
 TEST_F(Mp3Route, PairEnergyTransformationStopsBeforeMp3) {
     ASSERT_TRUE(ok_) << "the route up to the transformation failed";
     write_text("INPUT.ZOL", "*ZOL\nOVOV  \n*END\n");
-    ASSERT_EQ(shell(std::string(SUITE_BIN_DIR) + "/zolk > zolk_ovov.output 2>&1"), 0);
+    ASSERT_EQ(shell("zolk > zolk_ovov.output 2>&1"), 0);
     fs::remove("INPUT.ZOL");
     const ProgramRun r = vastor(0);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NEAR(value_after(r.out, " CORRELATION ENERGY (MP2 LOC.)"), json_number(ref_, "mp2_corr_all"), 1e-9);
+    EXPECT_NEAR(number_after(r.out, " CORRELATION ENERGY (MP2 LOC.)"), json_number(ref_, "mp2_corr_all"), 1e-9);
     EXPECT_NE(r.err.find("MP3 NEEDS THE FULL TRANSFORMATION"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("THE MP3 CALCULATION"), std::string::npos);
     for (const char* f : vastor::MP3NAME) EXPECT_FALSE(fs::exists(f)) << f;
-    shell(std::string(SUITE_BIN_DIR) + "/zolk > zolk.output 2>&1");  // the full file again
+    shell("zolk > zolk.output 2>&1");  // the full file again
 }
 
 // Water's own MO integrals, read by the integral input in this process: each diagram group

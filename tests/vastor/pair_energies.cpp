@@ -5,7 +5,6 @@
 #include <map>
 
 #include "pair_fixture.h"
-#include "param_names.h"
 
 namespace vastortest {
 namespace {
@@ -264,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
         ZeroCase{"MP of a neighbour of 1,2 to 3,4", {-1.0, -0.5, 0.25, -1.25}, 0.01, "VAS34 \n",
                  "ZERO MP DENOMINATOR IN THE PAIR I, J -> A, B:            1           2           3           4\n"
                  "  OF ITS NEIGHBOUR WHERE ORBITAL            1  IS REPLACED BY            2\n"}),
-    [](const auto& info) { return vastor_names::suffix(info.param.what); });
+    [](const auto& info) { return testing_common::name_of(info.param.what); });
 
 }  // namespace
 }  // namespace vastortest

@@ -1,22 +1,15 @@
 #pragma once
-// Pieces of the pair-energy tests: water through the suite's whole route (kept once per
-// test program), the perturbation program run in-process on a run directory, the
+// Pieces of the pair-energy tests: water through the suite's whole route (made once per
+// build), the perturbation program run in-process on a run directory, the
 // printed energies read back, and MO integrals of FILE53 as a full tensor.
-#include <array>
-#include <cstdlib>
-#include <map>
 #include <regex>
 
+#include "common/route.h"
 #include "support/scf_files.h"
 #include "vastor/pairs.h"
 #include "vastor_fixture.h"
 
 namespace vastortest {
-
-inline int shell(const std::string& command) {
-    const int rc = std::system(command.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
 
 // The files a perturbation run reads, taken from a finished route.
 struct RouteFiles {
@@ -29,21 +22,12 @@ struct RouteFiles {
     }
 };
 
-// Water through morvidel, the run script (integrals, SCF) and zolk, once per molecule.
-inline const RouteFiles& water_route(const std::string& molecule) {
-    static std::map<std::string, RouteFiles> done;
-    auto it = done.find(molecule);
-    if (it != done.end()) return it->second;
-    RunDir dir("vastor-route");
-    const std::string bin = SUITE_BIN_DIR;
-    write_text("INPUT.MRV", "*INP\nTESSO \n*END\n");
-    const std::string inp = (fs::path(SUITE_TEST_DATA) / molecule / "molecule.inp").string();
-    EXPECT_EQ(shell(bin + "/morvidel < " + inp + " > morvidel.output"), 0);
-    EXPECT_EQ(shell("PATH=" + bin + ":$PATH sh script_tesso > /dev/null 2>&1"), 0);
-    EXPECT_EQ(shell(bin + "/zolk > zolk.output 2>&1"), 0);
-    RouteFiles f{read_file("SYSTEM.TESSO"), read_file("VECTOR"), read_file("FOCK"), read_file("FILE53")};
-    EXPECT_FALSE(f.file53.empty()) << "the route wrote no FILE53";
-    return done.emplace(molecule, f).first->second;
+// A molecule of tests/data through the input generator, the run script (integrals, SCF)
+// and the transformation.
+inline RouteFiles water_route(const std::string& molecule) {
+    const fs::path& run = route_dir(molecule + "/molecule.inp", "");
+    return {read_file(run / "SYSTEM.TESSO"), read_file(run / "VECTOR"), read_file(run / "FOCK"),
+            read_file(run / "FILE53")};
 }
 
 // The perturbation program run in-process in the working directory; its listing.
@@ -65,64 +49,14 @@ inline double block_total(const std::string& listing, const std::string& label) 
     return std::nan("");
 }
 
-// Full MO tensor t[p + n (q + n (r + n s))] (0-based) from FILE53 of the working directory.
-struct Tensor {
-    int n = 0;
-    std::vector<double> t;
-    double& operator()(int p, int q, int r, int s) { return t[p + size_t(n) * (q + size_t(n) * (r + size_t(n) * s))]; }
-    double operator()(int p, int q, int r, int s) const {
-        return t[p + size_t(n) * (q + size_t(n) * (r + size_t(n) * s))];
-    }
-};
-
-inline Tensor read_file53(int n, std::vector<Entry>* one_electron = nullptr) {
-    Tensor T{n, std::vector<double>(size_t(n) * n * n * n, 0.0)};
-    support::WOPEN(53, 2);
-    bool iend = false;
-    while (!iend) {
-        support::WREAD(iend);
-        const support::WBufBlock& b = support::WBUF;
-        for (int e = 0; e < b.NINBUF; ++e) {
-            const int p = b.BIDX1[e] - 1, q = b.BIDX2[e] - 1, r = b.BIDX3[e] - 1, s = b.BIDX4[e] - 1;
-            if (r < 0) {
-                if (one_electron) one_electron->push_back({p + 1, q + 1, 0, 0, b.BVAL[e]});
-                continue;
-            }
-            for (auto [w, x, y, z] : {std::array{p, q, r, s}, std::array{q, p, r, s}, std::array{p, q, s, r},
-                                      std::array{q, p, s, r}, std::array{r, s, p, q}, std::array{s, r, p, q},
-                                      std::array{r, s, q, p}, std::array{s, r, q, p}})
-                T(w, x, y, z) = b.BVAL[e];
-        }
-    }
-    support::WCLOS(2);
-    return T;
-}
+// The MO tensor of FILE53 in the working directory.
+inline Tensor read_file53(int n) { return tensor_of(read_integral_file(53), n, false); }
 
 // Every canonical quadruple of a tensor, as FILE53 holds them.
 inline std::vector<Entry> canonical_entries(const Tensor& T) {
     std::vector<Entry> v = canonical_quadruples(T.n);
     for (Entry& e : v) e.v = T(e.i - 1, e.j - 1, e.k - 1, e.l - 1);
     return v;
-}
-
-// The tensor in the orbitals phi'_p = sum_q phi_q U(q, p) (U orthogonal, n x n by columns).
-inline Tensor transform(const Tensor& T, const std::vector<double>& U) {
-    const int n = T.n;
-    Tensor a = T, b = T;
-    // one index at a time: the first index becomes the last
-    for (int pass = 0; pass < 4; ++pass) {
-        const Tensor& from = pass % 2 == 0 ? (pass == 0 ? T : a) : b;
-        Tensor& to = pass % 2 == 0 ? b : a;
-        for (int p = 0; p < n; ++p)
-            for (int q = 0; q < n; ++q)
-                for (int r = 0; r < n; ++r)
-                    for (int s = 0; s < n; ++s) {
-                        double x = 0.0;
-                        for (int m = 0; m < n; ++m) x += U[m + size_t(n) * s] * from(m, p, q, r);
-                        to(p, q, r, s) = x;
-                    }
-    }
-    return a;
 }
 
 // The model run with a Fock matrix that has off-diagonal elements throughout the

@@ -1,7 +1,6 @@
 // The printed pair energies: result blocks with their cut and padded labels and the
 // summary table with its running totals, for each set of row options.
 #include "pair_fixture.h"
-#include "param_names.h"
 
 namespace vastortest {
 namespace {
@@ -81,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"INF F \n3RD F \n", {" MP2    ", " MP2/L3 ", " MP2/G  ", " MP2/G3 ", "", " EN2    ", "", " EN2S   ", ""}},
         RowCase{"VAS34 \n",
                 {" MP2    ", "", " EN2    ", " EN2/F3 ", " EN2/P4 ", "", " EN2S   ", " EN2S/F3", " EN2S/P4", ""}}),
-    [](const auto& info) { return *info.param.options ? vastor_names::suffix(info.param.options) : std::string("no_options"); });
+    [](const auto& info) { return *info.param.options ? testing_common::name_of(info.param.options) : std::string("no_options"); });
 
 // The numbers of a table row: its value and the running total.
 std::pair<double, double> row_values(const std::string& part, const std::string& label) {

@@ -3,44 +3,22 @@
 // SCF energies, and a file of (ov|..) couples only is reported.
 #include <regex>
 
+#include "common/route.h"
 #include "vastor_fixture.h"
 
 namespace vastortest {
 namespace {
 
-int shell(const std::string& cmd) {
-    const std::string path = "PATH=" + std::string(SUITE_BIN_DIR) + ":$PATH ";
-    return std::system((path + "sh -c '" + cmd + "'").c_str());
-}
-
 // Water in cc-pVDZ from the input generator to the transformation (with the text dump).
 class WaterRoute : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path data = fs::path(SUITE_TEST_DATA) / "water_ccpvdz";
-        write_text("INPUT.MRV", "*INP\nTESSO \n*END\n");
-        ASSERT_EQ(shell("morvidel < " + (data / "molecule.inp").string() + " > morvidel.out"), 0);
-        ASSERT_EQ(shell("sh script_tesso > script.out 2>&1"), 0);
-        write_text("INPUT.ZOL", "*ZOL\nOUTFOR\n*END\n");
-        ASSERT_EQ(shell("zolk > zolk.out 2>&1"), 0);
+        copy_route("water_ccpvdz/molecule.inp", "OUTFOR\n");
         ASSERT_TRUE(fs::exists("FILE53"));
         ASSERT_TRUE(fs::exists("MOTWO_FORMATTED"));
     }
     RunDir dir{"vastor-route"};
 };
-
-// The first number after the text on the first line that starts with it.
-double value_after(const std::string& listing, const std::string& text) {
-    for (const std::string& l : lines_of(listing))
-        if (l.rfind(text, 0) == 0) {
-            std::istringstream in(l.substr(text.size()));
-            double x = std::nan("");
-            in >> x;
-            return x;
-        }
-    ADD_FAILURE() << "no line " << text;
-    return std::nan("");
-}
 
 // Two listings line by line: equal text, numbers equal within tol (relative).
 void expect_same_listing(const std::string& a, const std::string& b, double tol) {
@@ -63,12 +41,12 @@ TEST_F(WaterRoute, TextFormAndEnergyCheck) {
     ASSERT_EQ(bin.status, 0) << bin.err;
     const std::string ref = reference_json("water_ccpvdz");
     // every entry of FILE53 read: the text dump has one line per entry
-    EXPECT_EQ(value_after(bin.out, "  READ   "), lines_of(read_file("MOTWO_FORMATTED")).size());
+    EXPECT_EQ(number_after(bin.out, "  READ   "), lines_of(read_file("MOTWO_FORMATTED")).size());
     for (const char* what : {"TOTAL ENERGY", "ONE-ELECTRON ENERGY", "TWO-ELECTRON ENERGY"}) {
-        const double recalc = value_after(bin.out, std::string("  RECALCULATED ") + what);
-        EXPECT_NEAR(recalc, value_after(bin.out, std::string("  READ ") + what), 1e-9) << what;
+        const double recalc = number_after(bin.out, std::string("  RECALCULATED ") + what);
+        EXPECT_NEAR(recalc, number_after(bin.out, std::string("  READ ") + what), 1e-9) << what;
     }
-    EXPECT_NEAR(value_after(bin.out, "  RECALCULATED TOTAL ENERGY"), json_number(ref, "rhf_total"), 1e-9);
+    EXPECT_NEAR(number_after(bin.out, "  RECALCULATED TOTAL ENERGY"), json_number(ref, "rhf_total"), 1e-9);
     EXPECT_NE(bin.out.find("  INTEGRALS HAVE TO BE SORTED \n"), std::string::npos);
 
     fs::rename("FILE53", "FILE53.bin");
@@ -101,8 +79,8 @@ TEST_F(WaterRoute, OvovFileIsReported) {
     EXPECT_EQ(full.out.find("WARNING"), std::string::npos);
     EXPECT_EQ(full.err, "");
     // the (ov|ov) list, and so MP2, is the same
-    EXPECT_EQ(value_after(ovov.out, "  KEPT  "), value_after(full.out, "  KEPT  "));
-    EXPECT_EQ(value_after(ovov.out, "  NON-ZERO INTEGRALS:"), value_after(full.out, "  NON-ZERO INTEGRALS:"));
+    EXPECT_EQ(number_after(ovov.out, "  KEPT  "), number_after(full.out, "  KEPT  "));
+    EXPECT_EQ(number_after(ovov.out, "  NON-ZERO INTEGRALS:"), number_after(full.out, "  NON-ZERO INTEGRALS:"));
 }
 
 // The first n lines of a text (all but the last -n when n < 0).

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "common/basis.h"
+#include "common/integrals.h"
 #include "common/reference.h"
 #include "common/scratch.h"
 #include "support/intline.h"
 #include "support/matrix.h"
 #include "support/result_file.h"
 #include "support/scf_files.h"
-#include "support/system_file.h"
-#include "support/unfor_io.h"
 #include "vastor/vastor.h"
 
 namespace vastortest {
@@ -23,10 +23,7 @@ namespace vastortest {
 using namespace testing_common;
 
 // One labelled integral as FILE53 holds it.
-struct Entry {
-    int i, j, k, l;
-    double v;
-};
+using Entry = Integral;
 
 // A test with fresh run data in its own scratch directory.
 class VastorTest : public ::testing::Test {
@@ -38,14 +35,9 @@ protected:
 
 // "SYSTEM.TESSO" of one atom carrying nbas s shells (one primitive each).
 inline void write_system(int nbas) {
-    static support::SystemFile sys;
-    sys.clear();
-    sys.add_atom(1, 0.0, 0.0, 0.0);
-    for (int s = 0; s < nbas; ++s) {
-        sys.add_shell(0, 1);
-        sys.add_primitive(1.0 + s, 1.0);
-    }
-    support::write_system_file("SYSTEM.TESSO", sys);
+    Atom a{1, 0.0, 0.0, 0.0, {}};
+    for (int s = 0; s < nbas; ++s) a.shells.push_back({0, {{1.0 + s, 1.0}}});
+    write_text("SYSTEM.TESSO", system_text({a}));
 }
 
 // "VECTOR" with the unit matrix as orbitals and "FOCK" with the given AO Fock matrix
@@ -60,12 +52,7 @@ inline void write_scf(int nbas, int nocc, const support::Matrix& fock, double e0
 }
 
 // FILE53 as the integral file, through the integral-file layer.
-inline void write_file53(const std::vector<Entry>& entries) {
-    CoutCapture quiet;
-    support::WOPEN(53, 1);
-    for (const Entry& e : entries) support::WADD(e.i, e.j, e.k, e.l, e.v);
-    support::WCLOS(1);
-}
+inline void write_file53(const std::vector<Entry>& entries) { write_integral_file(53, entries); }
 
 // The same entries as the text form, one integral line each, under the name "FILE53".
 inline void write_file53_text(const std::vector<Entry>& entries) {
@@ -118,20 +105,6 @@ inline bool same_entries(const std::vector<Entry>& a, const std::vector<Entry>& 
         if (a[n].i != b[n].i || a[n].j != b[n].j || a[n].k != b[n].k || a[n].l != b[n].l || a[n].v != b[n].v)
             return false;
     return true;
-}
-
-// Runs a routine that is expected to stop; the stop text, with the listing in *out.
-template <class F>
-std::string stop_text(F&& f, std::string* out = nullptr) {
-    CoutCapture cap;
-    std::string text = "<no stop>";
-    try {
-        f();
-    } catch (const support::Stop& s) {
-        text = s.text();
-    }
-    if (out) *out = cap.text();
-    return text;
 }
 
 }  // namespace vastortest

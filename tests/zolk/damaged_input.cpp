@@ -42,7 +42,7 @@ void nan_in_first_record(const char* file) {
     f.write(reinterpret_cast<const char*>(&x), 8);
 }
 void from_sto3g(const char* file) {
-    fs::copy_file(RouteInputs::of(data("water_sto3g/molecule.inp")) / file, file,
+    fs::copy_file(testing_common::route_dir("water_sto3g/molecule.inp") / file, file,
                   fs::copy_options::overwrite_existing);
 }
 

@@ -34,12 +34,7 @@ void identity_run(int n, bool all = false) {
     for (int i = 1; i <= n; ++i) RUN.CMO(i, i) = 1.0;
 }
 
-void write_file04(const std::vector<Entry>& entries) {
-    CoutCapture quiet;
-    support::WOPEN(4, 1);
-    for (const Entry& e : entries) support::WADD(e.i, e.j, e.k, e.l, e.x);
-    support::WCLOS(1);
-}
+void write_file04(const std::vector<Entry>& entries) { testing_common::write_integral_file(4, entries); }
 
 // Stored values (with their weights): (11|11) = 1, (12|34) exactly at THRE3 and THRE1,
 // (11|55) = 4e-10 stored as 1e-10 (at THRE1), (12|13) just below THRE1, (12|14) = 1,
@@ -52,7 +47,7 @@ std::vector<Entry> boundary(int n) {
 std::map<std::array<int, 4>, double> two_electron_entries() {
     std::map<std::array<int, 4>, double> m;
     for (const Entry& e : read_integral_file(53))
-        if (e.k != 0) m[{e.i, e.j, e.k, e.l}] = e.x;
+        if (e.k != 0) m[{e.i, e.j, e.k, e.l}] = e.v;
     return m;
 }
 
@@ -137,15 +132,7 @@ TEST_P(Boundary, IndicesOutsideTheBasisStopBeforeFile53) {
         RunDir dir("zolk-syn");
         write_file04(b.entries);
         identity_run(c.n);
-        std::string text = "no stop";
-        {
-            CoutCapture quiet;
-            try {
-                TRANSDA();
-            } catch (const support::Stop& s) {
-                text = s.text();
-            }
-        }
+        const std::string text = testing_common::stop_text([] { TRANSDA(); });
         EXPECT_EQ(text.substr(0, b.stop_start.size()), b.stop_start);
         EXPECT_FALSE(exists("FILE53"));
         EXPECT_FALSE(exists("DAFILE.TMP"));

@@ -29,7 +29,7 @@ const Reference& reference_of(const Case& k) {
         r.reset(new Reference);
         r->c = orbitals(k.nbas);
         r->mo = mo_tensor(ao_tensor(k.nbas), r->c);
-        r->hmo = congruence(matrix_file("HAMILTO", k.nbas), r->c);
+        r->hmo = congruence(read_matrix_file("HAMILTO", k.nbas), r->c);
     }
     return *r;
 }
@@ -64,8 +64,8 @@ void check_file53(const Case& k, const std::string& options, bool all, bool ovov
             ASSERT_TRUE(e.i >= e.j && e.j >= 1 && e.i <= n) << e.i << " " << e.j;
             // the lower triangle row by row
             EXPECT_TRUE(one.empty() || one.rbegin()->first < (std::array<int, 2>{e.i, e.j}));
-            ASSERT_TRUE(one.insert({{e.i, e.j}, e.x}).second) << "one-electron entry twice";
-            EXPECT_NEAR(e.x, ref.hmo[(e.i - 1) + size_t(e.j - 1) * n], 1e-12);
+            ASSERT_TRUE(one.insert({{e.i, e.j}, e.v}).second) << "one-electron entry twice";
+            EXPECT_NEAR(e.v, ref.hmo[(e.i - 1) + size_t(e.j - 1) * n], 1e-12);
             continue;
         }
         ASSERT_TRUE(canonical(e) && e.i >= 1 && e.l <= n) << e.i << e.j << e.k << e.l;
@@ -77,8 +77,8 @@ void check_file53(const Case& k, const std::string& options, bool all, bool ovov
         const std::array<int, 4> here{e.i, e.j, e.k, e.l};
         EXPECT_LT(previous, here);
         previous = here;
-        ASSERT_TRUE(two.insert({here, e.x}).second) << "quadruple twice";
-        worst = std::max(worst, std::fabs(e.x - ref.mo(e.i, e.j, e.k, e.l)));
+        ASSERT_TRUE(two.insert({here, e.v}).second) << "quadruple twice";
+        worst = std::max(worst, std::fabs(e.v - ref.mo(e.i - 1, e.j - 1, e.k - 1, e.l - 1)));
     }
     EXPECT_LT(worst, 1e-12);
 
@@ -88,7 +88,7 @@ void check_file53(const Case& k, const std::string& options, bool all, bool ovov
         for (int q = p; q <= n; ++q)
             for (int r = p; r <= (ovov ? nocc : n); ++r)
                 for (int s = (r == p ? q : r); s <= n; ++s) {
-                    const double v = ref.mo(p, q, r, s);
+                    const double v = ref.mo(p - 1, q - 1, r - 1, s - 1);
                     if (near_threshold(v)) {
                         expected += two.count({p, q, r, s});
                         continue;
@@ -108,15 +108,15 @@ void check_file53(const Case& k, const std::string& options, bool all, bool ovov
     double e2 = 0.0, e1 = 0.0;
     for (int i = 1; i <= nocc; ++i) {
         e1 += 2.0 * ref.hmo[(i - 1) + size_t(i - 1) * n];
-        for (int j = 1; j <= nocc; ++j) e2 += 2.0 * ref.mo(i, i, j, j) - ref.mo(i, j, i, j);
+        for (int j = 1; j <= nocc; ++j) e2 += 2.0 * ref.mo(i - 1, i - 1, j - 1, j - 1) - ref.mo(i - 1, j - 1, i - 1, j - 1);
     }
-    const double e1mo = listing_value(run.out, "RECALCULATED ONE-ELECTRON ENERGY ");
-    const double e2mo = listing_value(run.out, "RECALCULATED TWO-ELECTRON ENERGY ");
+    const double e1mo = number_after(run.out, "RECALCULATED ONE-ELECTRON ENERGY ");
+    const double e2mo = number_after(run.out, "RECALCULATED TWO-ELECTRON ENERGY ");
     EXPECT_NEAR(e1mo, e1, 1e-9);
     EXPECT_NEAR(e2mo, e2, 1e-9);
-    EXPECT_NEAR(e1mo, listing_value(run.out, "READ ONE-ELECTRON ENERGY "), 1e-9);
-    EXPECT_NEAR(e2mo, listing_value(run.out, "READ TWO-ELECTRON ENERGY "), 1e-9);
-    EXPECT_NEAR(listing_value(run.out, "RECALCULATED TOTAL ENERGY "), listing_value(run.out, "READ TOTAL ENERGY "), 1e-9);
+    EXPECT_NEAR(e1mo, number_after(run.out, "READ ONE-ELECTRON ENERGY "), 1e-9);
+    EXPECT_NEAR(e2mo, number_after(run.out, "READ TWO-ELECTRON ENERGY "), 1e-9);
+    EXPECT_NEAR(number_after(run.out, "RECALCULATED TOTAL ENERGY "), number_after(run.out, "READ TOTAL ENERGY "), 1e-9);
     EXPECT_FALSE(exists("DAFILE.TMP"));
 }
 

@@ -102,14 +102,9 @@ TEST(IndexHelpers, UnorderedPairOrIndexBelowOneStops) {
                          {0, 0, free_line({" I= ", 0}), " ITRANG: I<1"},
                          {-1, -1, free_line({" I= ", -1}), " ITRANG: I<1"}};
     for (const Bad& c : cases) {
-        testing_common::CoutCapture out;
-        try {
-            (void)ITRANG(c.i, c.j, 10);
-            ADD_FAILURE() << "no stop";
-        } catch (const support::Stop& s) {
-            EXPECT_EQ(s.text(), c.text);
-        }
-        EXPECT_EQ(out.text(), c.line + "\n");
+        std::string listing;
+        EXPECT_EQ(testing_common::stop_text([&] { (void)ITRANG(c.i, c.j, 10); }, &listing), c.text);
+        EXPECT_EQ(listing, c.line + "\n");
     }
 }
 

@@ -5,17 +5,6 @@
 namespace zolktest {
 namespace {
 
-// An ".MO" file (i <= j, F20.12) as a full symmetric matrix.
-std::vector<double> mo_file(const char* name, int n) {
-    std::vector<double> m(size_t(n) * n, 0.0);
-    support::TextReader in;
-    in.open_or_fail(name);
-    int i = 0, j = 0;
-    double x = 0.0;
-    while (in.try_read(i, j, x)) m[(i - 1) + size_t(j - 1) * n] = m[(j - 1) + size_t(i - 1) * n] = x;
-    return m;
-}
-
 TEST(MoInvariants, WaterCcpvdzMatchesTheReference) {
     const std::string json = testing_common::reference_json("water_ccpvdz");
     const int n = int(testing_common::json_number(json, "nbf")), nocc = int(testing_common::json_number(json, "nocc"));
@@ -24,37 +13,26 @@ TEST(MoInvariants, WaterCcpvdzMatchesTheReference) {
     const ProgramRun run = run_zolk("DIRECT\nALL   \n");
     ASSERT_EQ(run.status, 0) << run.err;
 
-    Tensor t(n);
-    for (const Entry& e : read_integral_file(53)) {
-        if (e.k == 0) continue;
-        const int a[4] = {e.i, e.j, e.k, e.l};
-        for (int s = 0; s < 8; ++s) {
-            int p = a[0], q = a[1], r = a[2], u = a[3];
-            if (s & 1) std::swap(p, q);
-            if (s & 2) std::swap(r, u);
-            if (s & 4) std::swap(p, r), std::swap(q, u);
-            t(p, q, r, u) = e.x;
-        }
-    }
+    const Tensor t = testing_common::tensor_of(read_integral_file(53), n, false);
     // sum of squares over a block, each index occupied (o) or virtual (v)
     auto block = [&](const char* kinds) {
         double s = 0.0;
-        auto in = [&](int idx, char kind) { return kind == 'a' || (kind == 'o') == (idx <= nocc); };
-        for (int p = 1; p <= n; ++p)
-            for (int q = 1; q <= n; ++q)
-                for (int r = 1; r <= n; ++r)
-                    for (int u = 1; u <= n; ++u)
+        auto in = [&](int idx, char kind) { return kind == 'a' || (kind == 'o') == (idx < nocc); };
+        for (int p = 0; p < n; ++p)
+            for (int q = 0; q < n; ++q)
+                for (int r = 0; r < n; ++r)
+                    for (int u = 0; u < n; ++u)
                         if (in(p, kinds[0]) && in(q, kinds[1]) && in(r, kinds[2]) && in(u, kinds[3])) s += t(p, q, r, u) * t(p, q, r, u);
         return std::sqrt(s);
     };
     double ppqq = 0, pqpq = 0, iijj = 0, ijij = 0;
-    for (int p = 1; p <= n; ++p)
-        for (int q = 1; q <= n; ++q) {
+    for (int p = 0; p < n; ++p)
+        for (int q = 0; q < n; ++q) {
             ppqq += t(p, p, q, q);
             pqpq += t(p, q, p, q);
-            if (p <= nocc && q <= nocc) iijj += t(p, p, q, q), ijij += t(p, q, p, q);
+            if (p < nocc && q < nocc) iijj += t(p, p, q, q), ijij += t(p, q, p, q);
         }
-    const std::vector<double> h = mo_file("HAMILTO.MO", n), k = mo_file("KINETIC.MO", n);
+    const std::vector<double> h = read_matrix_file("HAMILTO.MO", n), k = read_matrix_file("KINETIC.MO", n);
     double hf = 0, kf = 0, vf = 0, ht = 0, kt = 0, vt = 0, hto = 0, kto = 0, vto = 0;
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {

@@ -39,11 +39,11 @@ TEST(ProgramRuns, WhatEachOptionWrites) {
         EXPECT_EQ(run.err, "");
         for (const char* f : c.present) EXPECT_TRUE(exists(f)) << c.options << f;
         for (const char* f : c.absent) EXPECT_FALSE(exists(f)) << c.options << f;
-        EXPECT_EQ(listing_value(run.out, "RECALCULATED ONE-ELECTRON ENERGY ") == 0.0, c.e1_zero) << c.options;
+        EXPECT_EQ(number_after(run.out, "RECALCULATED ONE-ELECTRON ENERGY ") == 0.0, c.e1_zero) << c.options;
         EXPECT_EQ(has(run.out, " SIZE PARAMETERS"), has(c.options, "NOBIEL") ? false : true);
         EXPECT_EQ(has(run.out, " NO FOCK MATRIX FOUND . . . . "), c.without_fock);
         if (c.without_fock) {
-            EXPECT_EQ(listing_value(run.out, "READ TOTAL ENERGY "), 0.0);
+            EXPECT_EQ(number_after(run.out, "READ TOTAL ENERGY "), 0.0);
         }
         if (exists("FILE53")) {
             bool one_electron = false;
@@ -59,17 +59,10 @@ TEST(ProgramRuns, SmallResultFilesAndOneElectronMoFiles) {
     ASSERT_EQ(run_zolk("DIRECT\nOUTFOR\n").status, 0);
     const int n = 24;
     const Orbitals c = orbitals(n);
-    support::TextReader fock;
-    fock.open_or_fail("FOCK");
-    static support::Matrix f;
-    double e[4];
-    support::read_fock(fock, n, f, e);
-    std::vector<double> fao(size_t(n) * n);
-    for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= n; ++i) fao[(i - 1) + size_t(j - 1) * n] = f(i, j);
-    const std::vector<double> fmo = congruence(fao, c);
+    const testing_common::ScfFiles scf = testing_common::read_scf_files(n);
+    const std::vector<double> fmo = congruence(scf.f, c);
 
-    EXPECT_EQ(read_file("ENUC"), free_line({e[1]}) + "\n");
+    EXPECT_EQ(read_file("ENUC"), free_line({scf.e0}) + "\n");
     EXPECT_EQ(read_file("CORR.INPDAT"), format("(4I8)", {n, c.nocc}));
 
     // FOCK.MO in its second form: the whole lower triangle
@@ -90,7 +83,7 @@ TEST(ProgramRuns, SmallResultFilesAndOneElectronMoFiles) {
 
     // the one-electron MO files: upper triangle, strictly above THRE3
     for (const char* name : {"OVERLAP", "KINETIC", "HAMILTO"}) {
-        const std::vector<double> mo = congruence(matrix_file(name, n), c);
+        const std::vector<double> mo = congruence(read_matrix_file(name, n), c);
         support::TextReader in;
         in.open_or_fail(std::string(name) + ".MO");
         std::string line;
@@ -109,7 +102,7 @@ TEST(ProgramRuns, SmallResultFilesAndOneElectronMoFiles) {
 
     // MOTWO_FORMATTED: every entry of FILE53 as an integral line, in file order
     std::ostringstream dump;
-    for (const Entry& x : read_integral_file(53)) support::write_intline(dump, x.i, x.j, x.k, x.l, x.x);
+    for (const Entry& x : read_integral_file(53)) support::write_intline(dump, x.i, x.j, x.k, x.l, x.v);
     EXPECT_EQ(read_file("MOTWO_FORMATTED"), dump.str());
 }
 
@@ -123,7 +116,7 @@ TEST(ProgramRuns, NormalisationOfScaledOrbitals) {
         copy_inputs(water_ccpvdz());
         ASSERT_EQ(run_zolk("DIRECT\nALL   \n").status, 0);
         reference = read_integral_file(53);
-        h11 = congruence(matrix_file("HAMILTO", n), orbitals(n))[0];
+        h11 = congruence(read_matrix_file("HAMILTO", n), orbitals(n))[0];
     }
     for (bool norm : {true, false}) {
         RunDir dir("zolk-runs");
@@ -147,7 +140,7 @@ TEST(ProgramRuns, NormalisationOfScaledOrbitals) {
             const Entry& r = reference[k];
             ASSERT_TRUE(g.i == r.i && g.j == r.j && g.k == r.k && g.l == r.l);
             const int ones = (g.i == 1) + (g.j == 1) + (g.k == 1) + (g.l == 1);
-            worst = std::max(worst, std::fabs(g.x - r.x * (norm ? 1.0 : std::pow(2.0, ones))));
+            worst = std::max(worst, std::fabs(g.v - r.v * (norm ? 1.0 : std::pow(2.0, ones))));
         }
         EXPECT_LT(worst, 1e-11) << norm;
         support::TextReader mo;
@@ -177,7 +170,7 @@ std::string system_of_201_functions() {
 }
 
 void copy_from(const std::string& molecule, const char* file) {
-    fs::copy_file(RouteInputs::of(molecule) / file, file, fs::copy_options::overwrite_existing);
+    fs::copy_file(testing_common::route_dir(molecule) / file, file, fs::copy_options::overwrite_existing);
 }
 
 TEST(ProgramRuns, StopsAndForeignInput) {
@@ -280,8 +273,8 @@ constexpr int STOPPED = 1;
 // SCF energy recalculated from the orbitals and the integrals tells the runs apart; the run
 // stops naming the files and leaves none of its results. A coarse threshold alone does not.
 TEST(ProgramRuns, FilesOfTwoRuns) {
-    const fs::path& old_run = RouteInputs::of(water_ccpvdz());
-    const fs::path& new_run = RouteInputs::of(data("water_stretched/molecule.inp"));
+    const fs::path& old_run = testing_common::route_dir(water_ccpvdz());
+    const fs::path& new_run = testing_common::route_dir("water_stretched/molecule.inp");
     struct Case {
         const char* name;
         std::vector<const char*> old_files;

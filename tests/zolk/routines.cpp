@@ -87,14 +87,9 @@ TEST(Rdinp, UnknownOrBlankKeywordListsTheOptions) {
     for (const auto& [file, word] : cases) {
         RunDir dir("zolk-rdinp");
         write_text("INPUT.ZOL", file);
-        CoutCapture out;
-        try {
-            RDINP();
-            ADD_FAILURE() << "no stop";
-        } catch (const support::Stop& s) {
-            EXPECT_EQ(s.text(), " CHOOSE CORRECT OPTION ");
-        }
-        EXPECT_EQ(out.text(), " UNKNOWN KEYWORD <" + std::string(word) + "> IN INPUT.ZOL\n" + expected);
+        std::string listing;
+        EXPECT_EQ(testing_common::stop_text([] { RDINP(); }, &listing), " CHOOSE CORRECT OPTION ");
+        EXPECT_EQ(listing, " UNKNOWN KEYWORD <" + std::string(word) + "> IN INPUT.ZOL\n" + expected);
     }
 }
 
@@ -137,16 +132,9 @@ TEST(Aotomo, ThresholdStrictAndOwnStartFromZero) {
 TEST(Aotomo, MissingFileStopsAndForeignIndexIsRefused) {
     RunDir dir("zolk-aotomo");
     static Matrix X, A;
-    {
-        CoutCapture out;
-        try {
-            AOTOMO("KINETIC", X, A, 3);
-            ADD_FAILURE() << "no stop";
-        } catch (const support::Stop& s) {
-            EXPECT_EQ(s.text(), " FILE missing ");
-        }
-        EXPECT_EQ(out.text(), free_line({" FILE <", "KINETIC", "> not found "}) + "\n");
-    }
+    std::string listing;
+    EXPECT_EQ(testing_common::stop_text([] { AOTOMO("KINETIC", X, A, 3); }, &listing), " FILE missing ");
+    EXPECT_EQ(listing, free_line({" FILE <", "KINETIC", "> not found "}) + "\n");
     write_text("KINETIC", matline(1, 1, 1.0) + matline(4, 1, 1.0));
     CoutCapture out;
     EXPECT_THROW(AOTOMO("KINETIC", X, A, 3), support::IoError);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/integrals.h"
 #include "common/scratch.h"
 #include "support/records.h"
 #include "support/stop.h"
@@ -54,18 +55,7 @@ inline bool same(const BucketEntry& x, const BucketEntry& y) {
            x.val == y.val;
 }
 
-// Stops expected from a routine: the stop text and the listing printed before it.
-template <class F>
-std::string stop_text(F f, std::string* listing = nullptr) {
-    CoutCapture cap;
-    try {
-        f();
-    } catch (const support::Stop& s) {
-        if (listing) *listing = cap.text();
-        return s.text();
-    }
-    return "<no stop>";
-}
+using testing_common::stop_text;
 
 // Reads "AO_SRT.TMP": per couple in order, its header and its (alpha, beta, value) entries.
 struct SortedCouple {

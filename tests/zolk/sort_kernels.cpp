@@ -154,17 +154,9 @@ TEST_F(SortDir, SecondHalfWritesAndSums) {
             CoutCapture quiet;
             zolk::SRTAS2("SRTIJ_");
             support::WCLOS(1);
-            support::WOPEN(53, 2);
-            bool iend = false;
-            do {
-                support::WREAD(iend);
-                const auto& b = support::WBUF;
-                for (int n = 0; n < b.NINBUF; ++n)
-                    got.push_back({double(b.BIDX1[n]), double(b.BIDX2[n]), double(b.BIDX3[n]), double(b.BIDX4[n]),
-                                   b.BVAL[n]});
-            } while (!iend);
-            support::WCLOS(2);
         }
+        for (const auto& e : testing_common::read_integral_file(53))
+            got.push_back({double(e.i), double(e.j), double(e.k), double(e.l), e.v});
         EXPECT_EQ(got, c.want);
         EXPECT_EQ(zolk::RUN.E2MO, 0.5);
         EXPECT_EQ(zolk::RUN.NHALF, 2.0);

@@ -2,43 +2,23 @@
 // integrals in FILE53 and the same two-electron energy, at sort depths 1, 2 and 3.
 #include <cmath>
 #include <map>
-#include <regex>
 #include <tuple>
 
+#include "common/route.h"
 #include "sort_fixture.h"
-#include "support/unfor_io.h"
 
 namespace sorttest {
 namespace {
 
 using Key = std::tuple<int, int, int, int>;
 
-int shell(const std::string& command) {
-    const int rc = std::system(command.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
 // The entries of FILE53, two-electron and one-electron, by their four indices.
 std::map<Key, double> read_file53(int& duplicates) {
     std::map<Key, double> m;
     duplicates = 0;
-    CoutCapture quiet;
-    support::WOPEN(53, 2);
-    bool iend = false;
-    do {
-        support::WREAD(iend);
-        const auto& b = support::WBUF;
-        for (int n = 0; n < b.NINBUF; ++n)
-            duplicates += !m.emplace(Key{b.BIDX1[n], b.BIDX2[n], b.BIDX3[n], b.BIDX4[n]}, b.BVAL[n]).second;
-    } while (!iend);
-    support::WCLOS(2);
+    for (const auto& e : testing_common::read_integral_file(53))
+        duplicates += !m.emplace(Key{e.i, e.j, e.k, e.l}, e.v).second;
     return m;
-}
-
-double listed(const std::string& listing, const std::string& label) {
-    std::smatch m;
-    if (!std::regex_search(listing, m, std::regex(label + R"(\s+(-?[0-9.]+))"))) return std::nan("");
-    return std::stod(m[1]);
 }
 
 struct ZolkRun {
@@ -50,14 +30,14 @@ struct ZolkRun {
 ZolkRun run_zolk(const std::string& keywords) {
     testing_common::write_text("INPUT.ZOL", "*ZOL\n" + keywords + "*END\n");
     ZolkRun r;
-    EXPECT_EQ(shell(std::string(SUITE_BIN_DIR) + "/zolk > zolk.out 2> zolk.err"), 0)
+    EXPECT_EQ(testing_common::shell("zolk > zolk.out 2> zolk.err"), 0)
         << testing_common::read_file("zolk.err");
     r.listing = testing_common::read_file("zolk.out");
     int duplicates = 0;
     r.entries = read_file53(duplicates);
     EXPECT_EQ(duplicates, 0);
-    r.e2mo = listed(r.listing, "RECALCULATED TWO-ELECTRON ENERGY");
-    r.e2read = listed(r.listing, "READ TWO-ELECTRON ENERGY");
+    r.e2mo = testing_common::number_after(r.listing, "RECALCULATED TWO-ELECTRON ENERGY ");
+    r.e2read = testing_common::number_after(r.listing, "READ TWO-ELECTRON ENERGY ");
     return r;
 }
 
@@ -82,10 +62,7 @@ class DefaultPath : public ::testing::TestWithParam<Molecule> {};
 TEST_P(DefaultPath, SameIntegralsAsTheDirectPath) {
     const Molecule mol = GetParam();
     RunDir dir("zolk-sortpath");
-    testing_common::write_text("INPUT.MRV", "*INP\nTESSO \n*END\n");
-    const std::string bin = SUITE_BIN_DIR;
-    ASSERT_EQ(shell(bin + "/morvidel < " + std::string(SUITE_TEST_DATA) + "/" + mol.input + " > morvidel.out"), 0);
-    ASSERT_EQ(shell("PATH=" + bin + ":$PATH sh script_tesso > /dev/null 2>&1"), 0);
+    testing_common::copy_route(mol.input);
 
     for (const std::string opt : {"", "OVOV  \n", "ALL   \n"}) {
         SCOPED_TRACE("keywords: " + opt);

@@ -204,13 +204,9 @@ TEST_F(SortDir, TransformationRefusesBeforeAnyBucketFile) {
         zolk::reset_run();
         zolk::RUN.NBAS = c.nbas;
         zolk::RUN.NOCC = 1;
-        {
-            CoutCapture quiet;
-            support::WOPEN(4, 1);
-            support::WADD(1, 1, 1, 1, 0.5);
-            if (c.bad_index) support::WADD(1, 2, 1, c.bad_index, 0.25);
-            support::WCLOS(1);
-        }
+        std::vector<testing_common::Integral> file04 = {{1, 1, 1, 1, 0.5}};
+        if (c.bad_index) file04.push_back({1, 2, 1, c.bad_index, 0.25});
+        testing_common::write_integral_file(4, file04);
         std::string listing;
         EXPECT_EQ(stop_text([] { zolk::TRANSBI(); }, &listing), c.stop);
         EXPECT_NE(listing.find(c.line), std::string::npos) << listing;
@@ -238,30 +234,16 @@ TEST_F(SortDir, NoMoCoupleUnderOvov) {
     zolk::RUN.OVOV = true;
     zolk::RUN.CMO(1, 1) = zolk::RUN.CMO(2, 2) = 1.0;
     zolk::RUN.HMO(1, 1) = -1.0;
+    testing_common::write_integral_file(4, {{1, 1, 1, 1, 0.5}, {1, 2, 2, 2, 0.25}});
     {
         CoutCapture quiet;
-        support::WOPEN(4, 1);
-        support::WADD(1, 1, 1, 1, 0.5);
-        support::WADD(1, 2, 2, 2, 0.25);
-        support::WCLOS(1);
         zolk::TRANSBI();
     }
     EXPECT_EQ(zolk::RUN.E2MO, 0.0);
     EXPECT_EQ(zolk::RUN.NHALF, 0.0);
-    std::vector<int> labels;
-    {
-        CoutCapture quiet;
-        support::WOPEN(53, 2);
-        bool iend = false;
-        do {
-            support::WREAD(iend);
-            for (int n = 0; n < support::WBUF.NINBUF; ++n)
-                labels.insert(labels.end(), {support::WBUF.BIDX1[n], support::WBUF.BIDX2[n], support::WBUF.BIDX3[n],
-                                             support::WBUF.BIDX4[n]});
-        } while (!iend);
-        support::WCLOS(2);
-    }
-    EXPECT_EQ(labels, (std::vector<int>{1, 1, 0, 0}));
+    const auto entries = testing_common::read_integral_file(53);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ((std::array{entries[0].i, entries[0].j, entries[0].k, entries[0].l}), (std::array{1, 1, 0, 0}));
 }
 
 }  // namespace

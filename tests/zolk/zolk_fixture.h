@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the transformation tests: the inputs of a molecule made once by the
-// suite's own route (generator, integral program, SCF stand-in), a run directory holding
+// suite's own route (generator, integral program, SCF), a run directory holding
 // them, the program run, FILE53 read back, and the plain four-index transformation that
 // the MO integrals are checked against.
 #include <gtest/gtest.h>
@@ -14,12 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "common/integrals.h"
 #include "common/reference.h"
+#include "common/route.h"
 #include "common/scratch.h"
-#include "support/matrix_file.h"
-#include "support/scf_files.h"
-#include "support/textio.h"
-#include "support/unfor_io.h"
 
 namespace zolktest {
 
@@ -30,35 +28,16 @@ using testing_common::read_file;
 using testing_common::RunDir;
 using testing_common::write_text;
 
-inline int shell(const std::string& command) {
-    const int rc = std::system(command.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
 inline const char* const ROUTE_FILES[] = {"SYSTEM.TESSO", "VECTOR", "FOCK", "OVERLAP", "KINETIC", "HAMILTO", "FILE04"};
 
-// A directory with the route's files for one molecule input, made on first use and
-// removed when the test program ends.
-struct RouteInputs {
-    static const fs::path& of(const std::string& molecule_inp) {
-        return testing_common::cached_dir("zolk route " + molecule_inp, [&molecule_inp] {
-            const std::string bin = SUITE_BIN_DIR;
-            const std::string cmd = "printf '*INP\\nTESSO \\n*END\\n' > INPUT.MRV && " + bin + "/morvidel < " +
-                                    molecule_inp + " > morvidel.output && PATH=" + bin +
-                                    ":$PATH sh script_tesso > script.out 2>&1";
-            if (shell(cmd) != 0) ADD_FAILURE() << "route failed for " << molecule_inp;
-        });
-    }
-};
-
-inline std::string data(const std::string& rel) { return (fs::path(SUITE_TEST_DATA) / rel).string(); }
-inline std::string water_ccpvdz() { return data("water_ccpvdz/molecule.inp"); }
+// Molecule inputs below tests/data.
+inline std::string water_ccpvdz() { return "water_ccpvdz/molecule.inp"; }
 // Water with extra hand-made shells: 62 functions, the smallest basis of the direct-access path.
-inline std::string water62() { return data("zolk/water62.inp"); }
+inline std::string water62() { return "zolk/water62.inp"; }
 
 // Copies the route's files of a molecule into the working directory.
 inline void copy_inputs(const std::string& molecule_inp) {
-    const fs::path& from = RouteInputs::of(molecule_inp);
+    const fs::path& from = testing_common::route_dir(molecule_inp);
     for (const char* f : ROUTE_FILES) fs::copy_file(from / f, f, fs::copy_options::overwrite_existing);
 }
 
@@ -67,55 +46,17 @@ inline ProgramRun run_zolk(const std::string& options) {
     return testing_common::run_program("zolk");
 }
 
-// One entry of an integral file.
-struct Entry {
-    int i, j, k, l;
-    double x;
-};
-
-// Every entry of FILE<unit> before its end record.
-inline std::vector<Entry> read_integral_file(int unit) {
-    CoutCapture quiet;
-    std::vector<Entry> v;
-    support::WOPEN(unit, 2);
-    const support::WBufBlock& b = support::WBUF;
-    bool iend = false;
-    do {
-        support::WREAD(iend);
-        for (int n = 0; n < b.NINBUF; ++n) v.push_back({b.BIDX1[n], b.BIDX2[n], b.BIDX3[n], b.BIDX4[n], b.BVAL[n]});
-    } while (!iend);
-    support::WCLOS(2);
-    return v;
-}
-
-// n x n x n x n tensor, p fastest.
-struct Tensor {
-    int n = 0;
-    std::vector<double> v;
-    explicit Tensor(int n_) : n(n_), v(size_t(n_) * n_ * n_ * n_, 0.0) {}
-    double& operator()(int p, int q, int r, int s) { return v[(((size_t(s) - 1) * n + r - 1) * n + q - 1) * n + p - 1]; }
-    double operator()(int p, int q, int r, int s) const {
-        return v[(((size_t(s) - 1) * n + r - 1) * n + q - 1) * n + p - 1];
-    }
-};
+using Entry = testing_common::Integral;
+using testing_common::read_integral_file;
+using testing_common::Tensor;
 
 // The AO integrals of FILE04 kept by the input threshold (stored value at least thre1),
 // with their weights undone, in all eight arrangements.
 inline Tensor ao_tensor(int n, double thre1 = 1.0e-10) {
-    Tensor t(n);
-    for (const Entry& e : read_integral_file(4)) {
-        if (std::fabs(e.x) < thre1) continue;
-        const double x = e.x / testing_common::symmetry_weight(e.i, e.j, e.k, e.l);
-        const int a[4] = {e.i, e.j, e.k, e.l};
-        for (int s = 0; s < 8; ++s) {
-            int p = a[0], q = a[1], r = a[2], u = a[3];
-            if (s & 1) std::swap(p, q);
-            if (s & 2) std::swap(r, u);
-            if (s & 4) std::swap(p, r), std::swap(q, u);
-            t(p, q, r, u) = x;
-        }
-    }
-    return t;
+    std::vector<Entry> kept;
+    for (const Entry& e : read_integral_file(4))
+        if (std::fabs(e.v) >= thre1) kept.push_back(e);
+    return testing_common::tensor_of(kept, n, true);
 }
 
 // Orbitals of VECTOR normalised over OVERLAP, c[k-1 + (i-1) n] = C(k, i); and NOCC.
@@ -125,81 +66,30 @@ struct Orbitals {
     double operator()(int k, int i) const { return c[(k - 1) + size_t(i - 1) * n]; }
 };
 
-inline std::vector<double> matrix_file(const char* name, int n) {
-    static support::Matrix m;
-    m.clear();
-    support::TextReader in;
-    in.open_or_fail(name);
-    support::read_matrix_file(in, n, m);
-    std::vector<double> v(size_t(n) * n);
-    for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= n; ++i) v[(i - 1) + size_t(j - 1) * n] = m(i, j);
-    return v;
-}
+using testing_common::read_matrix_file;
 
 inline Orbitals orbitals(int n, bool normalise = true) {
-    static support::Matrix c;
-    std::vector<int> l1(n), l2(n);
-    support::TextReader in;
-    in.open_or_fail("VECTOR");
-    support::read_vector(in, n, c, l1.data(), l2.data());
-    Orbitals o;
-    o.n = n;
-    o.nocc = support::count_nocc(n, l1.data(), l2.data());
-    o.c.assign(size_t(n) * n, 0.0);
-    const std::vector<double> s = matrix_file("OVERLAP", n);
-    for (int i = 1; i <= n; ++i) {
+    const testing_common::ScfFiles scf = testing_common::read_scf_files(n);
+    Orbitals o{n, scf.nocc(), scf.c};
+    const std::vector<double> s = read_matrix_file("OVERLAP", n);
+    for (int i = 1; i <= n && normalise; ++i) {
         double norm = 0.0;
         for (int k = 1; k <= n; ++k)
-            for (int l = 1; l <= n; ++l) norm += c(k, i) * s[(k - 1) + size_t(l - 1) * n] * c(l, i);
-        const double f = normalise ? 1.0 / std::sqrt(norm) : 1.0;
-        for (int k = 1; k <= n; ++k) o.c[(k - 1) + size_t(i - 1) * n] = f * c(k, i);
+            for (int l = 1; l <= n; ++l) norm += o(k, i) * s[(k - 1) + size_t(l - 1) * n] * o(l, i);
+        for (int k = 1; k <= n; ++k) o.c[(k - 1) + size_t(i - 1) * n] /= std::sqrt(norm);
     }
     return o;
 }
 
 // C^T A C of an n x n matrix by columns.
 inline std::vector<double> congruence(const std::vector<double>& a, const Orbitals& c) {
-    const int n = c.n;
-    std::vector<double> r(size_t(n) * n, 0.0);
-    for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j) {
-            double s = 0.0;
-            for (int k = 1; k <= n; ++k)
-                for (int l = 1; l <= n; ++l) s += c(k, i) * a[(k - 1) + size_t(l - 1) * n] * c(l, j);
-            r[(i - 1) + size_t(j - 1) * n] = s;
-        }
-    return r;
+    return testing_common::congruence(c.c, a, c.n);
 }
 
-// The plain four-index transformation, one index at a time.
-inline Tensor mo_tensor(const Tensor& ao, const Orbitals& c) {
-    const int n = ao.n;
-    Tensor a = ao, b(n);
-    // four quarter steps, each transforming the first index and rotating it to the last
-    for (int step = 0; step < 4; ++step) {
-        for (int s = 1; s <= n; ++s)
-            for (int r = 1; r <= n; ++r)
-                for (int q = 1; q <= n; ++q)
-                    for (int p = 1; p <= n; ++p) {
-                        double x = 0.0;
-                        for (int k = 1; k <= n; ++k) x += c(k, p) * a(k, q, r, s);
-                        b(q, r, s, p) = x;
-                    }
-        std::swap(a, b);
-    }
-    return a;
-}
+// The plain four-index transformation.
+inline Tensor mo_tensor(const Tensor& ao, const Orbitals& c) { return testing_common::transform(ao, c.c); }
 
-// A value printed in the listing after its label.
-inline double listing_value(const std::string& listing, const std::string& label) {
-    const size_t at = listing.find(label);
-    if (at == std::string::npos) {
-        ADD_FAILURE() << "no " << label;
-        return 0.0;
-    }
-    return std::strtod(listing.c_str() + at + label.size(), nullptr);
-}
+using testing_common::number_after;
 
 inline bool exists(const char* f) { return fs::exists(f); }
 
