@@ -55,6 +55,7 @@ inline void hermite_build(const double* F, const double* X, const double* Y, con
     double* const wy = work + N * N * rs;
     double* const wz = work + 2 * N * N * rs;
     xl[0] = F;
+#pragma GCC unroll 8
     for (int t = 0, h = 0; t <= N; ++t) {
         if (t > 0) {
             double* w = wx + (t - 1) * N * rs;
@@ -62,6 +63,7 @@ inline void hermite_build(const double* F, const double* X, const double* Y, con
             xl[t] = w;
         }
         yl[0] = xl[t];
+#pragma GCC unroll 8
         for (int u = 0; u <= N - t; ++u) {
             double* const ru = o.R + t * o.st + u * o.su + h * o.sh;  // R(t,u,0)
             if (u > 0) {
@@ -71,6 +73,7 @@ inline void hermite_build(const double* F, const double* X, const double* Y, con
             }
             zl[0] = yl[u];
             const int nv = N - t - u;
+#pragma GCC unroll 8
             for (int v = 1; v <= nv; ++v) {
                 double* w = wz + (v - 1) * N * rs;
                 level<ONE>(ru + v * vs, w, zl[v - 1], v > 1 ? zl[v - 2] : nullptr, Z, v - 1, nv - v, nq, rs);

@@ -106,14 +106,18 @@ const PairLayout& layout(int l1, int l2) {
 
 // One step of the expansion along a shell: g(t) = h f(t-1) + x f(t) + (t+1) f(t+1),
 // t = 0..n+1, from f(t), t = 0..n.
+// The ends are taken apart so that the loop runs without tests; every sum starts from 0.0,
+// so that a product of -0 still gives +0 there.
 inline void expansion_step(const double* __restrict f, double* __restrict g, int n, double h, double x) {
-    for (int t = 0; t <= n + 1; ++t) {
-        double y = 0.0;
-        if (t > 0) y += h * f[t - 1];
-        if (t <= n) y += x * f[t];
-        if (t + 1 <= n) y += (t + 1) * f[t + 1];
-        g[t] = y;
+    if (n == 0) {
+        g[0] = 0.0 + x * f[0];
+        g[1] = 0.0 + h * f[0];
+        return;
     }
+    g[0] = (0.0 + x * f[0]) + f[1];
+    for (int t = 1; t < n; ++t) g[t] = ((0.0 + h * f[t - 1]) + x * f[t]) + (t + 1) * f[t + 1];
+    g[n] = (0.0 + h * f[n - 1]) + x * f[n];
+    g[n + 1] = 0.0 + h * f[n];
 }
 
 // E(i+1,j,t) = E(i,j,t-1)/(2p) + X_PA E(i,j,t) + (t+1) E(i,j,t+1), likewise for j with X_PB.
