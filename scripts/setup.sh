@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what the suite needs and a fresh Debian machine lacks: cmake, g++, GoogleTest
+# and the serial OpenBLAS (through sudo when not run as root).
+set -euo pipefail
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
+[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+compgen -G '/usr/lib/*/openblas*/libopenblas.so' >/dev/null || need+=(libopenblas-serial-dev)
+[ ${#need[@]} -gt 0 ] || exit 0
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq "${need[@]}"
