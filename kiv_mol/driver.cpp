@@ -92,7 +92,7 @@ void run() {
     std::cout << "\n\n";
 
     // every input is read anew: results of an earlier run would not belong to this one
-    support::begin_work({"VECTOR", "FOCK"});
+    support::begin_work(support::Program::KIV_MOL);
     try {
         try {
             work();

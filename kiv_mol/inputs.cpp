@@ -32,6 +32,35 @@ auto shared_reader(Read read) {
     }
 }
 
+// read(in, nbas), as shared_reader runs it. A file that fails so but reads whole with the
+// cartesian count of SYSTEM.TESSO was written for cartesian functions, which neither this
+// SCF nor zolk and vastor take (the system file does not say which, and they count 2L+1
+// per shell): the failure says so and names the program and keyword that made the file.
+template <class Read>
+auto spherical_reader(support::TextReader& in, int nbas, const std::string& program, const std::string& keyword,
+                      Read read) {
+    try {
+        return read(in, nbas);
+    } catch (const support::IoError& e) {
+        const int ncart = KIV.NBAS_CART;
+        support::TextReader again;
+        if (ncart != nbas && ncart <= NBASM && again.open(in.name())) {
+            bool cartesian = true;
+            try {
+                read(again, ncart);
+            } catch (const support::IoError&) {
+                cartesian = false;
+            }
+            if (cartesian)
+                fail(in.name() + " is written for the " + std::to_string(ncart) +
+                     " cartesian functions of SYSTEM.TESSO (" + program + " with " + keyword +
+                     "); kiv_mol, zolk and vastor take its " + std::to_string(nbas) +
+                     " spherical functions (2L+1 per shell): run " + program + " without " + keyword);
+        }
+        fail(e.what());
+    }
+}
+
 }  // namespace
 
 void read_system(support::TextReader& in) {
@@ -52,6 +81,7 @@ void read_system(support::TextReader& in) {
              std::to_string(NBASM));
     k.NATOM = sys.NATOM;
     k.NBAS = nbas;
+    k.NBAS_CART = sys.nbas(true);
 }
 
 double nuclear_repulsion() {
@@ -75,7 +105,8 @@ double nuclear_repulsion() {
 
 // The occupied orbitals of "GUESS"; the SCF needs at least one, and a virtual one.
 int read_guess(support::TextReader& in, int nbas) {
-    const int nocc = shared_reader([&] { return support::read_guess(in, nbas); });
+    const int nocc = spherical_reader(in, nbas, "morvidel", "\"6 D   \"",
+                                      [](support::TextReader& r, int n) { return support::read_guess(r, n); });
     if (nocc == 0) fail(in.name() + ": no doubly occupied orbital");
     if (nocc == nbas)
         fail(in.name() + ": all " + std::to_string(nbas) +
@@ -88,7 +119,8 @@ int read_guess(support::TextReader& in, int nbas) {
 // diagonal element is on file, so a missing one means a file written for fewer functions
 // than the system file gives, or one cut short.
 void read_matrix(support::TextReader& in, int nbas, Matrix& m) {
-    shared_reader([&] { support::read_matrix_file(in, nbas, m); });
+    spherical_reader(in, nbas, "pirnel", "CARTES",
+                     [&m](support::TextReader& r, int n) { support::read_matrix_file(r, n, m); });
 }
 
 namespace {
@@ -121,7 +153,7 @@ void keep_record(int nbas, bool* self) {
 void read_ao_integrals(int nbas) {
     std::error_code ec;
     const auto bytes = std::filesystem::file_size("FILE04", ec);
-    if (ec) fail("no file FILE04: run the integral program first");
+    if (ec) fail(support::missing_file04());
     ERI.clear();
     try {
         const size_t cap = size_t(bytes / 24) + 1;  // every entry takes 24 bytes on file

@@ -36,6 +36,7 @@ struct KivData {
     int IZ[NATMX] = {};
     double XYZ[NATMX][3] = {};
     int NBAS = 0;         // basis functions, 2L+1 per shell of SYSTEM.TESSO
+    int NBAS_CART = 0;    // (L+1)(L+2)/2 per shell: only to name files written for it
     int NOCC = 0;         // doubly occupied MOs, from GUESS
     double E0 = 0.0;      // nuclear repulsion
     double E1 = 0.0;      // one-electron energy, 2 sum_i h(i,i)

@@ -30,7 +30,7 @@ constexpr const char* SMILES_GROUP = "SMILES";
 
 // Applies one recognised keyword; reads its value, when it takes one, from the
 // following line of the options file. False when the keyword is not in the table.
-bool apply_keyword(const std::string& key, support::TextReader& in) {
+bool apply_keyword(const std::string& key, support::OptionsFile& in) {
     static const std::vector<std::string_view> echoed = {
         "DALTON", "TESSO ", "ATOMIC", "ANGSTR", "CHARGE", "GAMESS", "6 D   ",
         "5 D   ", "MOLPRO", "EXPAND", "GAUSSI", "EXTDFT", "EULER "};
@@ -52,7 +52,7 @@ bool apply_keyword(const std::string& key, support::TextReader& in) {
     } else if (key == "ANGSTR") {
         o.ANGSTR = true;
     } else if (key == "CHARGE") {
-        in.read(MOL.CHARGE);
+        in.value(key, MOL.CHARGE);
     } else if (key == "GAMESS") {
         o.GAMESS = true;
     } else if (key == "6 D   ") {
@@ -69,10 +69,10 @@ bool apply_keyword(const std::string& key, support::TextReader& in) {
         o.EXTDFT = true;
     } else if (key == "EULER ") {
         o.EULER = true;
-        in.read(o.EALPHA, o.EBETA, o.EGAMMA);
+        in.value(key, o.EALPHA, o.EBETA, o.EGAMMA);
     } else if (key == "SLATER") {
         o.SLATER = true;
-        in.read(o.NGAUSS);
+        in.value(key, o.NGAUSS);
     } else if (key == "VELDIS") {
         o.VELDIS = true;
     } else if (key == "TESINT") {
@@ -139,37 +139,35 @@ void RDKEYW() {
     reset_options();
     MOL.CHARGE = 0;
 
+    using Next = support::OptionsFile::Next;
     support::OptionsFile file;
     if (!file.open("INPUT.MRV")) {
         std::cout << " NO FILE <INPUT.MRV>, USING THE DEFAULT VALUES\n";
         return;
     }
-    std::string key;
-    auto next_line = [&](size_t width) {
-        switch (file.next(width, key)) {
-        case support::OptionsFile::Next::LINE:
-            return true;
-        case support::OptionsFile::Next::READ_ERROR:
-            file.close();
-            support::stop(" ERROR IN INPUT", "the options file INPUT.MRV cannot be read");
-        case support::OptionsFile::Next::END_OF_FILE:
-            break;
-        }
-        std::cout << " NO BLOCK *INP ... *END FOUND ON FILE, taking default values \n";
-        return false;
+    const char* const no_block = " NO BLOCK *INP ... *END FOUND ON FILE, taking default values \n";
+    const auto unreadable = [&file] {
+        file.close();
+        support::stop(" ERROR IN INPUT", "the options file INPUT.MRV cannot be read");
     };
 
-    // Search for the start of the block.
-    for (;;) {
-        if (!next_line(4)) return;
-        if (key == "*INP") break;
-        if (key == "*END") return;
+    // Search for the start of the block; a file holding only "*END" asks for the defaults.
+    if (const Next n = file.find_block("*INP", true); n != Next::LINE) {
+        if (n == Next::READ_ERROR) unreadable();
+        if (file.text_lines() == 0) std::cout << no_block;
+        return;
     }
     // The block, one keyword per line.
+    std::string key;
     for (;;) {
-        if (!next_line(6)) return;
+        const Next n = file.next(6, key);
+        if (n == Next::READ_ERROR) unreadable();
+        if (n == Next::END_OF_FILE) {
+            std::cout << no_block;
+            return;
+        }
         if (key.compare(0, 4, "*END") == 0) return;
-        if (!apply_keyword(key, file.values()))
+        if (!apply_keyword(key, file))
             support::option_list_stop(key, "INPUT.MRV", "*INP", KEYWORDS, true);
     }
 }
@@ -192,6 +190,10 @@ void MORVID() {
     RDKEYW();
     route_summary();
 
+    // A new molecule starts the route anew, whichever files this run writes: nothing of an
+    // earlier molecule stays beside them, also when this one cannot be read.
+    support::begin_work(support::Program::MORVIDEL);
+
     Options& o = OPT;
     if (o.EULER) EULMAT(o.EALPHA, o.EBETA, o.EGAMMA, MOL.ROT);
 
@@ -201,11 +203,6 @@ void MORVID() {
     else
         RDMOLG();
 
-    // A new system file and GUESS start the route anew; input for outside packages
-    // alone leaves it as it is.
-    const bool new_route = o.TESSO || o.SLATER;
-    support::begin_work(new_route ? std::vector<std::string>{"SYSTEM.TESSO", "GUESS"} : std::vector<std::string>{},
-                        new_route);
     if (o.EXPAND) expand_basis();
 
     int unit = 34;

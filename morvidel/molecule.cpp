@@ -210,7 +210,11 @@ void RDMOLG() {
                       std::to_string(INT32_MAX) + ": THE CHARGE " + std::to_string(m.CHARGE) +
                       " IS TOO NEGATIVE");
     m.NELEC = static_cast<int>(nelec);
-    if (m.NELEC % 2 == 1) support::stop(" NO OPEN SHELLS ALLOWED FOR THE MOMENT ?");
+    if (m.NELEC % 2 == 1)
+        support::stop(" NO OPEN SHELLS ALLOWED FOR THE MOMENT ?",
+                      "odd electron count " + std::to_string(nelec) + " (nuclear charges " +
+                          std::to_string(zsum) + ", charge " + std::to_string(m.CHARGE) +
+                          "): the suite treats closed shells only");
     m.NOCC = m.NELEC / 2;
 
     std::cout << "\n\n";

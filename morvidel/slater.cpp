@@ -160,7 +160,10 @@ void RDMOLS() {
         support::stop(" NUMBER OF ELECTRONS " + num(nelec) + " IS BEYOND " + num(INT32_MAX) +
                       ": THE CHARGE " + num(MOL.CHARGE) + " IS TOO NEGATIVE");
     MOL.NELEC = static_cast<int>(nelec);
-    if (MOL.NELEC % 2 == 1) support::stop(" NO OPEN SHELLS ALLOWED FOR THE MOMENT ?");
+    if (MOL.NELEC % 2 == 1)
+        support::stop(" NO OPEN SHELLS ALLOWED FOR THE MOMENT ?",
+                      "odd electron count " + num(nelec) + " (nuclear charges " + num(zsum) + ", charge " +
+                          num(MOL.CHARGE) + "): the suite treats closed shells only");
     MOL.NOCC = MOL.NELEC / 2;
 
     lst << "\n\n";

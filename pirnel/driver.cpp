@@ -70,7 +70,16 @@ void RDINP() {
         if (key == "NOMONO") {
             OPT.MONO = false;
         } else if (key == "THRESH") {
-            file.values().read(OPT.THRESH);
+            file.value(key, OPT.THRESH);
+            // a value, not an exponent as zolk and vastor read it: 6 would drop every integral
+            if (!(OPT.THRESH > 0.0 && OPT.THRESH < 1.0)) {
+                const std::string value = support::free_line({OPT.THRESH});
+                const std::string why = "THRESH " + value.substr(value.find_first_not_of(' ')) +
+                                        " in INPUT.PIR: the threshold is a value above 0 and below 1, "
+                                        "written as 1.0D-12";
+                std::cout << ' ' << why << '\n';
+                support::stop("", why);
+            }
         } else if (key == "FORMAT") {
             OPT.FMTOUT = true;
         } else if (key == "NOBIEL") {
@@ -174,12 +183,12 @@ void check_shell_types(const ShellTooHigh& t) {
 
 namespace {
 
-// The result files of this run under the options in force: the matrix files under
-// MONO, the AO integral file under BIEL.
-std::vector<std::string> result_files() {
+// The results of a step skipped on purpose, kept from an earlier run on this system file:
+// the matrix files under NOMONO, the AO integral file (either form) under NOBIEL.
+std::vector<std::string> kept_files() {
     std::vector<std::string> files;
-    if (OPT.MONO) files = {"OVERLAP", "HAMILTO", "KINETIC", "DIPOL_X", "DIPOL_Y", "DIPOL_Z"};
-    if (OPT.BIEL) files.push_back(OPT.FMTOUT ? "AOTWOINT_FORMATTED" : "FILE04");
+    if (!OPT.MONO) files = {"OVERLAP", "HAMILTO", "KINETIC", "DIPOL_X", "DIPOL_Y", "DIPOL_Z"};
+    if (!OPT.BIEL) files.insert(files.end(), {"FILE04", "AOTWOINT_FORMATTED"});
     return files;
 }
 
@@ -198,7 +207,7 @@ void run_pirnel() {
     BAS.PI = 3.141592653589793;
     BAS.TWOPI52 = 2.0 * std::pow(BAS.PI, 2.5);
     RDINP();
-    support::begin_work(result_files());
+    support::begin_work(support::Program::PIRNEL, kept_files());
 
     std::cout << '\n';
     write_free(std::cout, {" INTEGRAL THRESHOLD IS ", OPT.THRESH});

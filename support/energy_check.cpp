@@ -27,6 +27,19 @@ double scf_energy_tolerance(const Matrix& cmo, int nbas, int nocc, double t_ao, 
     return 3.0 * (t_ao * s * s + t_half * nocc * s + t_mo * double(nocc) * nocc) + 1.0e-8;
 }
 
+double same_run_tolerance(double scf_energy) { return 1.0e-12 * std::fabs(scf_energy) + 1.0e-6; }
+
+void check_same_run(const std::string& label_a, double a, const std::string& label_b, double b, double tolerance,
+                    const std::string& files) {
+    if (std::fabs(a - b) <= tolerance) return;
+    write_free(std::cout, {label_a, a});
+    write_free(std::cout, {label_b, b});
+    write_free(std::cout, {" DIFFER BY ", a - b, " MORE THAN THE FILES OF ONE RUN CAN: ", tolerance});
+    const std::string text = " " + files + " DO NOT BELONG TOGETHER ";
+    std::cout << text << '\n';
+    stop(text);
+}
+
 void check_scf_energy(double recalculated, double read, double tolerance, const std::string& files) {
     const double d = recalculated - read;
     if (std::fabs(d) <= tolerance) return;

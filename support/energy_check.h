@@ -17,4 +17,13 @@ double scf_energy_tolerance(const Matrix& cmo, int nbas, int nocc, double t_ao, 
 // difference and the tolerance and stops, naming the files that do not belong together.
 void check_scf_energy(double recalculated, double read, double tolerance, const std::string& files);
 
+// How far two energies that files of one run give alike may differ: the rounding of the
+// sums, scaled by the size of the SCF energy, and the convergence of the SCF run.
+double same_run_tolerance(double scf_energy);
+
+// Returns when a and b agree within the tolerance. Otherwise prints both (each after its
+// label) and their difference, and stops naming the files that do not belong together.
+void check_same_run(const std::string& label_a, double a, const std::string& label_b, double b, double tolerance,
+                    const std::string& files);
+
 }  // namespace support

@@ -35,6 +35,17 @@ int listing_checked(int status) {
     return 2;
 }
 
+// One line for a stop: its text as the listing gives it, the program and the reason where
+// the text does not say it (" CHOOSE CORRECT OPTION -- ZOLK STOPPED: UNKNOWN KEYWORD ...").
+std::string stop_line(const Stop& s, const std::string& name) {
+    std::string text = s.text();
+    if (s.reason().empty() && !text.empty()) return text;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    const std::string stopped = ' ' + (name.empty() ? std::string("RUN") : name) + " STOPPED: " +
+                                (s.reason().empty() ? "the reason is given in the listing" : s.reason());
+    return text.empty() ? stopped : text + " --" + stopped;
+}
+
 }  // namespace
 
 int run_program(void (*body)(), const std::string& name) {
@@ -43,11 +54,11 @@ int run_program(void (*body)(), const std::string& name) {
         return listing_checked(0);
     } catch (const Stop& s) {
         std::cout.flush();
-        if (!s.text().empty()) std::cerr << s.text() << '\n';
-        if (s.orderly()) return listing_checked(0);
-        if (!s.reason().empty() || s.text().empty())
-            std::cerr << ' ' << (name.empty() ? "RUN" : name) << " STOPPED: "
-                      << (s.reason().empty() ? "the reason is given in the listing" : s.reason()) << '\n';
+        if (s.orderly()) {
+            if (!s.text().empty()) std::cerr << s.text() << '\n';
+            return listing_checked(0);
+        }
+        std::cerr << stop_line(s, name) << '\n';
         return listing_checked(1);
     } catch (const IoError& e) {
         std::cout.flush();

@@ -12,10 +12,11 @@ void BANNER();
 const std::string& rule_line();
 
 // Runs a program body and gives its exit status: a Stop flushes standard output and
-// writes its text (when not empty) as one line to standard error; an orderly end gives
-// status 0, any other stop status 1, with a line " <name> STOPPED: <reason>" where the
-// text does not give the reason. An I/O failure, or a listing that could not be
-// written, writes its diagnostic and gives status 2; an internal failure status 3.
+// writes one line to standard error; an orderly end gives status 0 (the line only where
+// the stop has a text), any other stop status 1, its line the text, followed by
+// " -- <name> STOPPED: <reason>" where the text does not give the reason. An I/O failure,
+// or a listing that could not be written, writes its diagnostic and gives status 2; an
+// internal failure status 3.
 int run_program(void (*body)(), const std::string& name = "");
 
 // Keyword block of an options file: shared pieces of each program's options reader.

@@ -1,23 +1,72 @@
 #include "support/options.h"
 
+#include <iostream>
+
 #include "support/frame.h"
 
 namespace support {
 
-bool OptionsFile::open(const std::string& path) { return in_.open(path); }
+namespace {
+
+bool blank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
+
+}  // namespace
+
+bool OptionsFile::open(const std::string& path) {
+    text_lines_ = 0;
+    return in_.open(path);
+}
 
 OptionsFile::Next OptionsFile::next(size_t width, std::string& cols) {
     if (!in_.getline(line_)) return in_.read_error() ? Next::READ_ERROR : Next::END_OF_FILE;
+    line_number_ = in_.line_number();
+    if (!blank(line_)) ++text_lines_;
     cols = support::columns(line_, width);
     return Next::LINE;
 }
 
-OptionsFile::Next OptionsFile::find_block(const std::string& start) {
+OptionsFile::Next OptionsFile::find_block(const std::string& start, bool end_alone) {
     std::string key;
-    Next n;
-    while ((n = next(4, key)) == Next::LINE && key != start) {
+    int end_line = 0;  // the first "*END" before the start keyword, under end_alone
+    int ends = 0;      // lines "*END" under end_alone
+    for (;;) {
+        const Next n = next(4, key);
+        if (n == Next::READ_ERROR) return n;
+        if (n == Next::END_OF_FILE) {
+            if (text_lines_ == ends) return n;
+            refuse(in_.name() + " has no line " + start + " (columns 1-4) starting its block: the options in it " +
+                   "would be ignored");
+        }
+        if (key == start) {
+            if (end_line != 0)
+                refuse(in_.name() + ", line " + std::to_string(end_line) + ": *END before the line " + start +
+                       " ends the reading with the defaults: the block after it would be ignored");
+            return n;
+        }
+        if (end_alone && key == "*END") {
+            ++ends;
+            if (end_line == 0) end_line = line_number_;
+        }
     }
-    return n;
+}
+
+void OptionsFile::refuse(const std::string& why) {
+    close();
+    std::cout << ' ' << why << '\n';
+    stop("", why);
+}
+
+void OptionsFile::bad_value(const std::string& key, const IoError& e) const {
+    std::string name = key;
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    // the keyword's own line, still in line_: the value may have been written there
+    if (line_.size() > key.size() && !blank(line_.substr(key.size()))) {
+        std::string written = line_;
+        while (!written.empty() && (written.back() == ' ' || written.back() == '\t')) written.pop_back();
+        io_error(in_.name() + ", line " + std::to_string(line_number_) + ": \"" + written + "\": the value of " + name +
+                 " goes on the next line, not on the line of the keyword");
+    }
+    io_error(std::string(e.what()) + " (the value of " + name + ")");
 }
 
 }  // namespace support

@@ -1,13 +1,15 @@
 #pragma once
 #include <string>
 
+#include "support/stop.h"
 #include "support/textio.h"
 
 namespace support {
 
 // An options file read as a keyword block: each line is taken in fixed columns, and a
 // keyword that takes a value reads it free-format from the lines after it. The programs
-// keep their own flow and messages; this is only the reading.
+// keep their own flow and messages; this is the reading, and the refusal of a file whose
+// options would be ignored.
 class OptionsFile {
 public:
     enum class Next { LINE, END_OF_FILE, READ_ERROR };
@@ -18,15 +20,38 @@ public:
 
     // The next line as columns 1..width, blank-padded or cut.
     Next next(size_t width, std::string& columns);
-    // Skips lines until columns 1-4 hold the block's start keyword: LINE once it is found.
-    Next find_block(const std::string& start);
+    // Skips lines until columns 1-4 hold the block's start keyword: LINE once it is found;
+    // END_OF_FILE when the file holds nothing but blank lines (the defaults hold) or, with
+    // end_alone, nothing else than lines "*END". Any other file without the start
+    // keyword, or with it only after an "*END" under end_alone, would be ignored in
+    // silence: the run stops (status 1) naming the keyword, before the program has
+    // changed anything.
+    Next find_block(const std::string& start, bool end_alone = false);
+    // Lines read so far that are not blank.
+    int text_lines() const { return text_lines_; }
 
-    // Free-format reads of a keyword's value, starting on the next line.
+    // One free-format read of the value of the keyword key from the lines after its own.
+    // A missing or malformed value ends in IoError naming the keyword; where the keyword's
+    // line holds more ("THRESH 6"), it says that the value goes on the next line.
+    template <class... T>
+    void value(const std::string& key, T&&... items) {
+        try {
+            in_.read(items...);
+        } catch (const IoError& e) {
+            bad_value(key, e);
+        }
+    }
+    // Free-format reads of values, starting on the next line.
     TextReader& values() { return in_; }
 
 private:
+    [[noreturn]] void refuse(const std::string& why);
+    [[noreturn]] void bad_value(const std::string& key, const IoError& e) const;
+
     TextReader in_;
     std::string line_;
+    int line_number_ = 0;  // of line_
+    int text_lines_ = 0;
 };
 
 }  // namespace support

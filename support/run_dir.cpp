@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -65,12 +66,15 @@ namespace {
 struct RunState {
     const ProgramFiles* program = nullptr;
     std::vector<std::string> leftovers;  // scratch names and the "*.part" of every result
-    std::vector<std::string> writes;     // the results of this run, once begun
+    std::vector<std::string> writes;     // the results this run may write, once begun
     volatile std::sig_atomic_t begun = 0;
     volatile std::sig_atomic_t marked = 0;  // the marker is this run's
 };
 
 RunState CURRENT;
+
+// Ctrl-C, a kill, a terminal closed or a connection lost.
+constexpr int HANDLED[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::string upper(const char* name) {
     std::string s(name);
@@ -155,8 +159,8 @@ int enter(const ProgramFiles& f) {
     struct sigaction sa = {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
-    for (const int sig : {SIGINT, SIGTERM}) {
-        // a signal the caller ignores (a background job of a script) stays ignored
+    for (const int sig : HANDLED) {
+        // a signal the caller ignores (a background job of a script, nohup) stays ignored
         struct sigaction was;
         if (::sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
         ::sigaction(sig, &sa, nullptr);
@@ -175,7 +179,7 @@ void leave(bool failed) {
     }
     if (CURRENT.marked) ::unlink(CURRENT.program->marker);
     CURRENT.marked = 0;
-    for (const int sig : {SIGINT, SIGTERM}) {
+    for (const int sig : HANDLED) {
         struct sigaction was;
         if (::sigaction(sig, nullptr, &was) == 0 && was.sa_handler == on_signal) ::signal(sig, SIG_DFL);
     }
@@ -192,22 +196,22 @@ int run_route_program(Program p, void (*body)()) {
     return status;
 }
 
-void begin_work(const std::vector<std::string>& writes, bool new_route) {
+void begin_work(Program p, const std::vector<std::string>& kept) {
+    std::vector<std::string> writes;
+    for (const std::string& r : files_of(p).results)
+        if (std::find(kept.begin(), kept.end(), r) == kept.end()) writes.push_back(r);
     if (CURRENT.program == nullptr) {
         remove_files(writes);
         return;
     }
-    CURRENT.writes = writes;
-    if (new_route) {
-        const int fd = ::open(CURRENT.program->marker, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0)
-            io_error(std::string("cannot create the file ") + CURRENT.program->marker + " (" + std::strerror(errno) + ")");
-        ::close(fd);
-        CURRENT.marked = 1;
-    }
+    CURRENT.writes = std::move(writes);
+    const int fd = ::open(CURRENT.program->marker, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        io_error(std::string("cannot create the file ") + CURRENT.program->marker + " (" + std::strerror(errno) + ")");
+    ::close(fd);
+    CURRENT.marked = 1;
     CURRENT.begun = 1;
-    remove_files(writes);
-    if (!new_route) return;
+    remove_files(CURRENT.writes);
     bool later = false;
     for (const ProgramFiles& e : route()) {
         if (later) remove_files(e.results);

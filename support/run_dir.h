@@ -8,10 +8,10 @@
 //   start;
 // - a program refuses to start while a run of an earlier program of the route did not
 //   complete (its marker "<NAME>.RUNNING" is present): its results may be a mix;
-// - begin_work, once options and inputs are accepted: the program's own results it is
-//   about to write and every result of the later programs (out of date from now on) are
-//   removed, under the program's marker;
-// - a failure after begin_work, SIGINT or SIGTERM removes this run's results, its
+// - begin_work, once options and inputs are accepted: every earlier result of the program
+//   (but the files of a step that an option skips on purpose) and every result of the
+//   later programs (out of date from now on) are removed, under the program's marker;
+// - a failure after begin_work, SIGINT, SIGTERM or SIGHUP removes this run's results, its
 //   partial files and its scratch, and the marker (a signal then ends the program as
 //   its default action would); an orderly end removes the marker.
 #include <string>
@@ -41,10 +41,11 @@ inline constexpr const char* LOCK_FILE = "ROUTE.LOCK";
 // around run_program. Returns the exit status.
 int run_route_program(Program p, void (*body)());
 
-// The program's options and inputs are accepted: it is about to write the files named
-// in writes. new_route false: the run writes nothing the later programs read (input for
-// outside packages only), and the route stays as it is. Outside run_route_program (a
-// test calling a program's routine) only the named files are removed.
-void begin_work(const std::vector<std::string>& writes, bool new_route = true);
+// Program p has accepted its options and inputs and is about to write its results. Its
+// earlier results go, but those named in kept: what a step skipped on purpose wrote for
+// the same inputs (pirnel and zolk under NOMONO or NOBIEL). Under run_route_program every
+// result of the later programs goes as well, and the run's marker is written; outside it
+// (a test calling a program's routine) only the program's own results are removed.
+void begin_work(Program p, const std::vector<std::string>& kept = {});
 
 }  // namespace support

@@ -4,10 +4,10 @@
 
 namespace support {
 
-// The end of a run by a stop: main writes the text (if any) as one line to standard
-// error. A stop because the run could not do its work exits with status 1, and the
-// frame names the program and the reason on standard error where the text does not say
-// it; an orderly end made through a stop (finish) exits with status 0.
+// The end of a run by a stop: main writes one line to standard error, the text (if any)
+// and, for a stop because the run could not do its work (status 1), the program and the
+// reason where the text does not say it; an orderly end made through a stop (finish)
+// exits with status 0.
 class Stop {
 public:
     explicit Stop(std::string text = "", std::string reason = "", bool orderly = false)

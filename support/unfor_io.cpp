@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -164,5 +165,14 @@ void WREAD2(bool& iend) { read(channel2, iend); }
 void WCLOS2(int imode) { close(channel2, imode); }
 
 void WADD2(int i, int j, int k, int l, double value) { add_entry(WBUF2, WWRIT2, i, j, k, l, value); }
+
+std::string missing_file04() {
+    const std::string why = "no file FILE04 in the run directory: ";
+    std::error_code ec;
+    if (std::filesystem::exists("AOTWOINT_FORMATTED", ec))
+        return why + "pirnel wrote the two-electron integrals as text to AOTWOINT_FORMATTED instead (FORMAT in "
+                     "INPUT.PIR), which the later programs do not read: run pirnel without FORMAT";
+    return why + "run pirnel first";
+}
 
 }  // namespace support

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string>
+
 #include "support/param.h"
 
 namespace support {
@@ -55,5 +57,9 @@ inline void add_entry(WBufBlock& b, void (*flush)(), int i, int j, int k, int l,
 }
 
 inline void WADD(int i, int j, int k, int l, double value) { add_entry(WBUF, WWRITE, i, j, k, l, value); }
+
+// Why a program that reads the AO integral file stops when FILE04 is not in the run
+// directory: pirnel has not run, or wrote the integrals as text (FORMAT) instead.
+std::string missing_file04();
 
 }  // namespace support

@@ -96,7 +96,7 @@ void VASTOR() {
 
     if (!system_file.open("SYSTEM.TESSO")) {
         write_free(std::cout, {" NO FILE <SYSTEM.TESSO> FOUND ... "});
-        support::stop("", "no file SYSTEM.TESSO in the run directory");
+        support::stop("", "no file SYSTEM.TESSO in the run directory: run morvidel with the keyword TESSO first");
     }
     CountEcho echo;
     support::read_system_file(system_file, SYS, &echo);

@@ -1,7 +1,9 @@
 // MO-integral input: FILE53 (integral file or its text form) classified into the
 // Coulomb and exchange matrices, the (ov|ov) list and the MP3 scratch files.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -39,6 +41,16 @@ double smallest_value = 0.0;
 
 // The SCF energy over all occupied orbitals, taken before a frozen core leaves the matrices.
 double recalculated_all = 0.0;
+
+// The diagonal one-electron MO integrals h(i,i) of FILE53 as read (0 where absent), and,
+// over all occupied orbitals, the sums that tie the files together.
+double hdiag[NBASM + 1];
+struct OccupiedSums {
+    int nocc = 0;
+    double orben = 0.0;       // sum of the orbital energies, from VECTOR and FOCK
+    double h = 0.0;           // sum of h(i,i), from FILE53
+    bool h_complete = false;  // every occupied h(i,i) in FILE53 and not zero
+} occupied;
 
 // 2 sum of the occupied orbital energies + E0 - S2, S2 = sum over i, j of 2 (ii|jj) - (ij|ij).
 double recalculated_total(int nocc, double E0, double& S2) {
@@ -104,9 +116,13 @@ int list_size() {
 
 // One entry (the work of CLSINT), inlined into the reading loop.
 [[gnu::always_inline]] inline void classify(int& I, int& J, int& K, int& L, double& V) {
+    const double as_read = V;
     const double size = std::fabs(V);
     if (size <= OPT.THRESH) V = 0.0;
-    if (K == 0) return;
+    if (K == 0) {
+        if (I == J && static_cast<unsigned>(I - 1) < static_cast<unsigned>(RUN.NBAS)) hdiag[I] = as_read;
+        return;
+    }
     if (size > 0.0) smallest_value = std::min(smallest_value, size);
     // Indices address the 200 x 200 matrices: a file of other orbitals is refused.
     const unsigned n = static_cast<unsigned>(RUN.NBAS);
@@ -185,9 +201,15 @@ void read_text_file() {
         one_line.clear();
         one_line.str(line);
         line_reader.attach(one_line, "FILE53");
-        if (!support::read_intline(line_reader, I, J, K, L, V))
+        if (!support::read_intline(line_reader, I, J, K, L, V)) {
+            const auto binary = [](char c) { return std::iscntrl(static_cast<unsigned char>(c)) && c != '\t'; };
+            if (std::any_of(line.begin(), line.end(), binary))
+                support::stop("", "FILE53 is not formatted (line " + std::to_string(file.line_number()) +
+                                      " holds bytes that are not text): it is the binary file of zolk, which vastor "
+                                      "reads without FORMAT in INPUT.VAS");
             support::io_error("FILE53, line " + std::to_string(file.line_number()) +
                               ": not four indices and a value: \"" + line + "\"");
+        }
         ++SCR.NREAD;
         largest_index = std::max({largest_index, I, J, K, L});
         classify(I, J, K, L, V);
@@ -213,12 +235,20 @@ void ORDPR(int I, int J, int K, int L, int& P, int& Q, int& R, int& S) {
 void CLSINT(int& I, int& J, int& K, int& L, double& V) { classify(I, J, K, L, V); }
 
 void RD2INT(int IUNIT) {
+    std::error_code ec;
+    if (!std::filesystem::exists("FILE53", ec)) {
+        write_free(std::cout, {" NO FILE <FILE53> FOUND ... "});
+        support::stop("", OPT.FORMAT ? "no file FILE53 in the run directory: under FORMAT it is the text that zolk "
+                                       "writes to MOTWO_FORMATTED under OUTFOR, copied to FILE53"
+                                     : "no file FILE53 in the run directory: run zolk first");
+    }
     SCR.NREAD = SCR.NCOUL = SCR.NEXCH = SCR.NMP2 = SCR.NMP3 = SCR.NREJ = 0;
     SCR.NOOOO = SCR.NOOVV = SCR.NVVVV = 0;
     for (int f = 0; f < 3; ++f) SCR.NFILL[f] = 0;
     SCR.NCOUOV = 0;
     largest_index = 0;
     smallest_value = std::numeric_limits<double>::infinity();
+    std::fill(std::begin(hdiag), std::end(hdiag), 0.0);
     OVL.reserve(list_size());
 
     if (OPT.MP3) {
@@ -253,6 +283,14 @@ void RD2INT(int IUNIT) {
 
     double s2;
     recalculated_all = recalculated_total(RUN.NOCC, RUN.E0, s2);
+    occupied = OccupiedSums{};
+    occupied.nocc = RUN.NOCC;
+    occupied.h_complete = true;
+    for (int i = 1; i <= RUN.NOCC; ++i) {
+        occupied.orben += RUN.ORBEN[i];
+        occupied.h += hdiag[i];
+        occupied.h_complete = occupied.h_complete && hdiag[i] != 0.0;
+    }
     const int NFROZ = RUN.NFROZ;
     if (OPT.FREEZE && NFROZ != 0) {
         for (int i = NFROZ + 1; i <= RUN.NBAS; ++i) {
@@ -324,14 +362,35 @@ void RECENE(double E1, double E2, double E0) {
     write_free(std::cout, {" READ ONE-ELECTRON ENERGY         ", E1});
     write_free(std::cout, {" READ TWO-ELECTRON ENERGY         ", E2});
     std::cout << '\n';
-    // The thresholds of the transformation are not in FILE53: its smallest integral bounds
-    // the output threshold from above, and stands for all three (THRESH sets them alike).
-    const int nfroz = OPT.FREEZE ? RUN.NFROZ : 0;
-    const double t = std::max(OPT.THRESH, std::isfinite(smallest_value) ? smallest_value : 0.0);
-    support::check_scf_energy(
-        recalculated_all, E1 + E2 + E0,
-        support::scf_energy_tolerance(RUN.CMO, RUN.NBAS + nfroz, RUN.NOCC + nfroz, t, t, t),
-        "FILE53, VECTOR AND FOCK");
+    // Files of one run: the density of VECTOR gives FOCK's energies, and FILE53's one-electron
+    // integrals give its one-electron energy. Neither sum depends on the thresholds of the
+    // transformation, nor on the choice of the occupied orbitals among themselves.
+    const double tolerance = support::same_run_tolerance(E1 + E2 + E0);
+    support::check_same_run(" TWICE THE SUM OF THE OCCUPIED ORBITAL ENERGIES ", 2.0 * occupied.orben,
+                            " ONE- PLUS TWICE THE TWO-ELECTRON ENERGY OF FOCK ", E1 + 2.0 * E2, tolerance,
+                            "VECTOR AND FOCK");
+    if (occupied.h_complete) {
+        support::check_same_run(" ONE-ELECTRON ENERGY FROM FILE53                 ", 2.0 * occupied.h,
+                                " ONE-ELECTRON ENERGY OF FOCK                     ", E1, tolerance,
+                                "FILE53, VECTOR AND FOCK");
+    } else {
+        // A file without one-electron integrals (NOMONO): only the energy above is left,
+        // and the thresholds of the transformation are not in FILE53; its smallest
+        // integral bounds the output threshold from above and stands for all three.
+        const int nfroz = OPT.FREEZE ? RUN.NFROZ : 0;
+        const double t = std::max(OPT.THRESH, std::isfinite(smallest_value) ? smallest_value : 0.0);
+        const double bound =
+            support::scf_energy_tolerance(RUN.CMO, RUN.NBAS + nfroz, RUN.NOCC + nfroz, t, t, t);
+        if (std::fabs(recalculated_all - (E1 + E2 + E0)) > bound) {
+            write_free(std::cout, {" WARNING: FILE53 HOLDS NO ONE-ELECTRON INTEGRALS, AND THE SCF ENERGY FROM IT"});
+            write_free(std::cout, {" DIFFERS FROM FOCK'S BY ", recalculated_all - (E1 + E2 + E0), " (MORE THAN ", bound,
+                                   "):"});
+            write_free(std::cout, {" IT MAY BELONG TO OTHER ORBITALS, OR WAS MADE WITH LOOSE THRESHOLDS"});
+            std::cerr << " VASTOR WARNING: the SCF energy from FILE53 (no one-electron integrals) differs from FOCK's by "
+                      << support::free_line({recalculated_all - (E1 + E2 + E0)})
+                      << " hartree: FILE53 may not belong to VECTOR and FOCK, or was made with loose thresholds\n";
+        }
+    }
     support::CPUMSGF("ETOT");
 }
 

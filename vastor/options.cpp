@@ -69,7 +69,7 @@ void RDOPT() {
             OPT.FORMAT = true;
         } else if (key == "THRESH") {
             int n = 0;
-            file.values().read(n);
+            file.value(key, n);
             // a threshold above one hartree would drop every integral
             if (n < 0) file.values().fail("THRESH " + std::to_string(n) + ": the threshold 10**(-n) needs n >= 0");
             OPT.THRESH = std::pow(10.0, -static_cast<double>(n));
@@ -78,7 +78,12 @@ void RDOPT() {
             RUN.NFROZ = 0;
             if (!standard_input.is_open()) standard_input.attach(std::cin, "standard input");
             int n = 0;
-            standard_input.read(n);
+            try {
+                standard_input.read(n);
+            } catch (const support::IoError& e) {
+                support::io_error("FREEZE in INPUT.VAS reads the number of frozen occupied orbitals, one integer, "
+                                  "from standard input (echo 1 | vastor): " + std::string(e.what()));
+            }
             // The renumbering of the frozen core needs 0 <= NFROZ < NOCC.
             if (n < 0) {
                 write_free(std::cout, {" FREEZE: THE NUMBER OF FROZEN ORBITALS READ IS ", n});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "support/scf_files.h"
 #include "support/stop.h"
 #include "support/system_file.h"
+#include "support/unfor_io.h"
 #include "zolk/zolk.h"
 
 namespace zolk {
@@ -79,7 +81,7 @@ void RDINP() {
     // 10 to the power -n, n read from the next line
     auto exponent = [&file, &key]() {
         int n = 0;
-        file.values().read(n);
+        file.value(key, n);
         // a threshold above one hartree would drop every integral
         if (n < 0)
             file.values().fail(key + " " + std::to_string(n) + ": the threshold 10**(-n) needs n >= 0");
@@ -140,9 +142,10 @@ namespace {
 
 void line(const char* text) { std::cout << text << '\n'; }
 
-[[noreturn]] void missing_file(const char* name) {
+[[noreturn]] void missing_file(const char* name, const char* writer) {
     std::cout << " NO FILE <" << name << "> FOUND ... \n";
-    support::stop(" PLEASE SUPPLY FILE! ", std::string("no file ") + name + " in the run directory");
+    support::stop(" PLEASE SUPPLY FILE! ", std::string("no file ") + name + " in the run directory: run " + writer +
+                                               " first");
 }
 
 // The blank line after the atom count, printed before the atoms are read.
@@ -153,7 +156,7 @@ struct BlankAfterCount : support::SystemFileEcho {
 // Counts the basis functions of SYSTEM.TESSO (2L+1 per shell) and stops beyond NBASM.
 void read_system() {
     support::TextReader in;
-    if (!in.open("SYSTEM.TESSO")) missing_file("SYSTEM.TESSO");
+    if (!in.open("SYSTEM.TESSO")) missing_file("SYSTEM.TESSO", "morvidel with the keyword TESSO");
     static support::SystemFile sys;
     BlankAfterCount echo;
     support::read_system_file(in, sys, &echo);
@@ -170,7 +173,7 @@ void read_system() {
 
 void read_orbitals() {
     support::TextReader in;
-    if (!in.open("VECTOR")) missing_file("VECTOR");
+    if (!in.open("VECTOR")) missing_file("VECTOR", "the SCF (kiv_mol)");
     std::cout << '\n';
     write_free(std::cout, {" READING VECTOR FROM UNIT", 31, " FILE <VECTOR>"});
     static int list1[NBASM], list2[NBASM];
@@ -184,7 +187,7 @@ void read_orbitals() {
 void read_overlap() {
     line(" reading OVERLAP ");
     support::TextReader in;
-    if (!in.open("OVERLAP")) missing_file("OVERLAP");
+    if (!in.open("OVERLAP")) missing_file("OVERLAP", "pirnel");
     support::read_matrix_file(in, RUN.NBAS, RUN.SMAT);
     in.close();
 }
@@ -281,6 +284,11 @@ struct Maxima {
 };
 
 Maxima two_electron_step() {
+    std::error_code ec;
+    if (!std::filesystem::exists("FILE04", ec)) {
+        line(" NO FILE <FILE04> FOUND ... ");
+        support::stop("", support::missing_file04());
+    }
     support::write_result_file("CORR.INPDAT", support::format("(4I8)", {RUN.NBAS, RUN.NOCC}));
     const int nbao = RUN.NBAS, nbmo = RUN.NBAS;
     std::cout << '\n';
@@ -340,11 +348,17 @@ void energy_check(bool guard) {
     write_free(std::cout, {"  ONE EL. : ", RUN.E1MO - RUN.E1});
     write_free(std::cout, {"  TWO EL. : ", RUN.E2MO - RUN.E2});
     write_free(std::cout, {"  TOTAL   : ", etot - RUN.E1 - RUN.E2 - RUN.E0});
-    if (guard)
+    if (guard) {
+        const double read = RUN.E1 + RUN.E2 + RUN.E0;
         support::check_scf_energy(
-            etot, RUN.E1 + RUN.E2 + RUN.E0,
-            support::scf_energy_tolerance(RUN.CMO, RUN.NBAS, RUN.NOCC, RUN.THRE1, RUN.THRE2, RUN.THRE3),
+            etot, read, support::scf_energy_tolerance(RUN.CMO, RUN.NBAS, RUN.NOCC, RUN.THRE1, RUN.THRE2, RUN.THRE3),
             "VECTOR, FOCK, HAMILTO AND FILE04");
+        // within what the thresholds can explain, but more than correlation energies bear
+        if (std::fabs(etot - read) > 1.0e-6)
+            std::cerr << " ZOLK WARNING: the SCF energy recalculated from the MO integrals differs from FOCK's by"
+                      << support::free_line({etot - read})
+                      << " hartree: the thresholds are too loose for correlation energies\n";
+    }
     std::cout << '\n';
     support::CPUMSGF("ENER");
     std::cout << '\n';
@@ -389,13 +403,12 @@ void echo_options() {
 
 void run_transformation();
 
-// The result files of this run under the options in force: ENUC and FOCK.MO, the .MO
-// files under MONO, CORR.INPDAT and FILE53 under BIEL, MOTWO_FORMATTED under OUTFOR.
-std::vector<std::string> result_files() {
-    std::vector<std::string> files = {"ENUC", "FOCK.MO"};
-    if (RUN.MONO) files.insert(files.end(), {"OVERLAP.MO", "KINETIC.MO", "HAMILTO.MO"});
-    if (RUN.BIEL) files.insert(files.end(), {"CORR.INPDAT", "FILE53"});
-    if (RUN.OUTFOR) files.push_back("MOTWO_FORMATTED");
+// The results of a step skipped on purpose, kept from an earlier run on these orbitals:
+// the .MO matrix files under NOMONO, CORR.INPDAT and FILE53 under NOBIEL.
+std::vector<std::string> kept_files() {
+    std::vector<std::string> files;
+    if (!RUN.MONO) files = {"OVERLAP.MO", "KINETIC.MO", "HAMILTO.MO"};
+    if (!RUN.BIEL) files.insert(files.end(), {"CORR.INPDAT", "FILE53"});
     return files;
 }
 
@@ -418,7 +431,7 @@ void run_transformation() {
     std::cout << '\n';
     RDINP();
     echo_options();
-    support::begin_work(result_files());
+    support::begin_work(support::Program::ZOLK, kept_files());
 
     read_system();
     read_orbitals();

@@ -22,7 +22,7 @@ void AOTOMO(std::string_view NAME, const Matrix& X, Matrix& A, int N) {
     support::TextReader in;
     if (!in.open(name)) {
         support::write_free(std::cout, {" FILE <", name, "> not found "});
-        support::stop(" FILE missing ", "no file " + name + " in the run directory");
+        support::stop(" FILE missing ", "no file " + name + " in the run directory: run pirnel first");
     }
     support::read_matrix_file(in, N, A);
     in.close();

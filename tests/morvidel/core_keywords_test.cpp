@@ -29,7 +29,7 @@ TEST(CoreRdkeyw, FlagsAndMessages) {
         {"no file", nullptr, " NO FILE <INPUT.MRV>, USING THE DEFAULT VALUES\n", false, false,
          true, false},
         {"empty file", "", NO_BLOCK, false, false, true, false},
-        {"*END first", "*END\n*INP\nTESSO \n*END\n", "", false, false, true, false},
+        {"*END alone", "*END\n\n", "", false, false, true, false},
         {"lines before the block", "comment\n*INPUT\nTESSO\n*END\n", "  READ OPTION TESSO \n",
          true, false, true, false},
         {"TESSO then DALTON", "*INP\nTESSO \nDALTON\n*END\n",

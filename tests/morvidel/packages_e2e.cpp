@@ -223,7 +223,8 @@ std::vector<StopCase> stop_cases() {
         {"SlaterShellLimit", SLATER, slater_atoms(1, 401), 1,
          " TOO MANY SHELLS, INCREASE NSHLMX \n", {}, {}},
         {"SlaterOpenShell", "*INP\nCHARGE\n1\nSLATER\n4\n*END\n", slater_atoms(1, 1), 1,
-         " NO OPEN SHELLS ALLOWED FOR THE MOMENT ?\n", {},
+         " NO OPEN SHELLS ALLOWED FOR THE MOMENT ? -- MORVIDEL STOPPED: odd electron count 1 (nuclear charges 2, "
+         "charge 1): the suite treats closed shells only\n", {},
          {"  TOTAL NUMBER OF ELECTRONS IN THE MOLECULE:           1"}},
         {"SlaterTooManyAtoms", SLATER, slater_atoms(67, 1), 1,
          " TOO MANY ATOMS: 67, THE MAXIMUM IS 66 (NATMX)\n", {}, {}},

@@ -56,6 +56,22 @@ inline void write_options(const std::vector<std::string>& keys) {
     write_text("INPUT.PIR", t);
 }
 
+// The two-electron step with the threshold 0, which the options file refuses: every
+// integral is kept, the zeros of symmetry included. The program first reads the system
+// file and the given options without its two-electron step; the step's listing is returned.
+inline std::string twoint_keeping_every_integral(std::vector<std::string> options) {
+    options.push_back("NOBIEL");
+    write_options(options);
+    pirnel::reset_model();
+    const RunResult r = run_pirnel();
+    EXPECT_EQ(r.stop, "") << r.error;
+    pirnel::OPT.THRESH = 0.0;
+    pirnel::OPT.BIEL = true;
+    CoutCapture listing;
+    pirnel::TWOINT();
+    return listing.text();
+}
+
 using testing_common::Atom;
 using testing_common::normalised;
 using testing_common::read_molecule;

@@ -17,7 +17,7 @@ TEST(Modes, SOnlyBasisGivesTheSameFilesInBothModes) {
     for (int cartes = 0; cartes < 2; ++cartes) {
         RunDir dir;
         write_text("SYSTEM.TESSO", system_text(normalised(atoms)));
-        std::vector<std::string> opts = {"THRESH", "0.0"};
+        std::vector<std::string> opts = {"THRESH", "1.0D-300"};
         if (cartes) opts.push_back("CARTES");
         write_options(opts);
         pirnel::reset_model();

@@ -10,15 +10,23 @@ struct OptionCase {
     double thresh;
     bool mono, biel, fmtout, cartes;
     const char* message;  // expected in the listing ("" for none)
-    const char* stop;     // expected stop text, nullptr when RDINP returns
+    const char* stop;     // expected stop text ("" for a stop without one), nullptr when RDINP returns
 };
 
 const OptionCase OPTION_CASES[] = {
     {"no file", nullptr, 1e-12, true, true, false, false, " NO FILE <INPUT.PIR>, USING THE DEFAULT VALUES\n",
      nullptr},
     {"only end", "*PIR\n*END\n", 1e-12, true, true, false, false, "", nullptr},
-    {"no start keyword", "*ZOL\nNOMONO\n*END\n", 1e-12, true, true, false, false,
+    {"blank lines only", "\n  \n", 1e-12, true, true, false, false,
      " NO KEYWORD <*PIR>, USING THE DEFAULT VALUES\n", nullptr},
+    {"no start keyword", "*ZOL\nNOMONO\n*END\n", 1e-12, true, true, false, false,
+     " INPUT.PIR has no line *PIR (columns 1-4) starting its block: the options in it would be ignored\n", ""},
+    {"threshold written as an exponent", "*PIR\nTHRESH\n6\n*END\n", 1e-12, true, true, false, false,
+     " THRESH 6.0E+00 in INPUT.PIR: the threshold is a value above 0 and below 1, written as 1.0D-12\n", ""},
+    {"threshold of 0", "*PIR\nTHRESH\n0.0\n*END\n", 1e-12, true, true, false, false,
+     "the threshold is a value above 0 and below 1", ""},
+    {"threshold of 1", "*PIR\nTHRESH\n1.0D0\n*END\n", 1e-12, true, true, false, false,
+     "the threshold is a value above 0 and below 1", ""},
     {"every keyword", "comment\n*END\n*PIR\nNOMONO\nNOBIEL\nFORMAT\nCARTES\nTHRESH\n 1.0D-8\n*END\nNOMONO\n", 1e-8,
      false, false, true, true, "", nullptr},
     {"keyword columns 1-6 only", "*PIRATE\nCARTESIAN\n*ENDING\n", 1e-12, true, true, false, true, "", nullptr},

@@ -60,7 +60,7 @@ struct StopCase {
 TEST(Program, StopsReachStandardError) {
     const StopCase cases[] = {
         {"unknown keyword", SMALL_SYSTEM, "*PIR\nMONO\n*END\n", 1,
-         " CHOOSE CORRECT OPTION \n PIRNEL STOPPED: UNKNOWN KEYWORD <MONO  > IN INPUT.PIR\n"},
+         " CHOOSE CORRECT OPTION -- PIRNEL STOPPED: UNKNOWN KEYWORD <MONO  > IN INPUT.PIR\n"},
         {"no system file", nullptr, "*PIR\n*END\n", 1,
          " PIRNEL STOPPED: no file SYSTEM.TESSO in the run directory: run morvidel with the keyword TESSO first\n"},
         {"too many functions", nullptr, "*PIR\n*END\n", 1, "INCREASE NBASM\n"},

@@ -108,17 +108,17 @@ TEST_P(Limits, RefusedBeforeAnyIntegral) {
 INSTANTIATE_TEST_SUITE_P(Cases, Limits, ::testing::ValuesIn(limit_cases()),
                          [](const auto& info) { return testing_common::name_of(info.param.name); });
 
-// A run that fails removes the files it was to write, and only those: what NOMONO,
-// NOBIEL or FORMAT leave unwritten stays from the earlier run.
+// A run that fails leaves none of the results of an earlier run but those of a step
+// that NOMONO or NOBIEL skips: the integral file of other options (FORMAT or not) goes.
 TEST(SystemFile, FailedRunLeavesNoneOfItsFiles) {
     struct Case {
         std::vector<std::string> options;
         std::vector<std::string> kept;
     } cases[] = {
-        {{}, {"AOTWOINT_FORMATTED"}},
-        {{"NOMONO"}, {"OVERLAP", "HAMILTO", "KINETIC", "DIPOL_X", "DIPOL_Y", "DIPOL_Z", "AOTWOINT_FORMATTED"}},
+        {{}, {}},
+        {{"NOMONO"}, {"OVERLAP", "HAMILTO", "KINETIC", "DIPOL_X", "DIPOL_Y", "DIPOL_Z"}},
         {{"NOBIEL"}, {"FILE04", "AOTWOINT_FORMATTED"}},
-        {{"FORMAT"}, {"FILE04"}},
+        {{"FORMAT"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.empty() ? "defaults" : c.options[0]);

@@ -123,8 +123,7 @@ TEST(TwoElectron, TwoShellsOrderAndWeights) {
 TEST(TwoElectron, EntriesInQuartetAndComponentOrder) {
     RunDir dir;
     write_text("SYSTEM.TESSO", "1\n8 2 0.0 0.0 0.0\n0 1\n1.1 1.0\n1 1\n0.7 1.0\n");
-    write_options({"NOMONO", "THRESH", "0.0"});
-    ASSERT_EQ(run_pirnel().stop, "");
+    twoint_keeping_every_integral({"NOMONO"});
     const std::vector<Quad> want = {
         {1, 1, 1, 1},                                                                       // (ss|ss)
         {1, 1, 1, 2}, {1, 1, 1, 3}, {1, 1, 1, 4},                                           // (ss|sp)
@@ -170,8 +169,8 @@ TEST(TwoElectron, EntriesInQuartetAndComponentOrder) {
     }
 }
 
-// Every canonical quadruple of a mixed basis appears exactly once (THRESH 0 stores
-// them all), in both modes; the class counts add up to the total.
+// Every canonical quadruple of a mixed basis appears exactly once (a threshold of 0
+// stores them all), in both modes; the class counts add up to the total.
 TEST(TwoElectron, EveryCanonicalQuadrupleOnce) {
     const std::string sys =
         "2\n8 3 0.0 0.0 0.0\n0 1\n1.2 1.0\n1 1\n0.9 1.0\n2 1\n0.8 1.0\n1 2 0.0 0.7 1.2\n0 1\n0.5 1.0\n1 1\n0.4 1.0\n";
@@ -179,11 +178,9 @@ TEST(TwoElectron, EveryCanonicalQuadrupleOnce) {
         SCOPED_TRACE(cartes ? "cartesian" : "spherical");
         RunDir dir;
         write_text("SYSTEM.TESSO", sys);
-        std::vector<std::string> opts = {"NOMONO", "THRESH", "0.0"};
+        std::vector<std::string> opts = {"NOMONO"};
         if (cartes) opts.push_back("CARTES");
-        write_options(opts);
-        const RunResult r = run_pirnel();
-        ASSERT_EQ(r.stop, "") << r.error;
+        const std::string listing = twoint_keeping_every_integral(opts);
         const int n = cartes ? 1 + 3 + 6 + 1 + 3 : 1 + 3 + 5 + 1 + 3;
         const auto got = read_file04();
         std::set<Quad> seen;
@@ -198,7 +195,7 @@ TEST(TwoElectron, EveryCanonicalQuadrupleOnce) {
         EXPECT_EQ(static_cast<long>(seen.size()), npair * (npair + 1) / 2);
         const std::string total = support::format("('  we calculated in total ',F15.0,' integrals ')",
                                                   {static_cast<double>(npair * (npair + 1) / 2)});
-        EXPECT_NE(r.out.find(total), std::string::npos) << r.out;
+        EXPECT_NE(listing.find(total), std::string::npos) << listing;
     }
 }
 
@@ -208,7 +205,7 @@ TEST(TwoElectron, ThresholdIsInclusive) {
     const std::string sys = "2\n1 1 0.0 0.0 0.0\n0 2\n0.9 0.6\n0.2 0.5\n1 1 0.3 -0.4 2.1\n1 1\n0.35 1.0\n";
     RunDir dir;
     write_text("SYSTEM.TESSO", sys);
-    write_options({"NOMONO", "THRESH", "0.0"});
+    write_options({"NOMONO", "THRESH", "1.0D-300"});
     ASSERT_EQ(run_pirnel().stop, "");
     const auto all = read_file04();
     ASSERT_GT(all.size(), 3u);
@@ -228,7 +225,12 @@ TEST(TwoElectron, ThresholdIsInclusive) {
     EXPECT_NE(r.out.find(support::format("('  of these we stored ',F19.0,' integrals ')", {double(keep)})),
               std::string::npos);
 
-    write_options({"NOMONO", "THRESH", "1.0e3"});
+    // above every value, and still below 1 as a threshold must be
+    std::ostringstream above;
+    above.precision(17);
+    above << mags.back() * 1.01;
+    ASSERT_LT(mags.back() * 1.01, 1.0);
+    write_options({"NOMONO", "THRESH", above.str()});
     r = run_pirnel();
     ASSERT_EQ(r.stop, "");
     EXPECT_TRUE(read_file04().empty());

@@ -47,12 +47,12 @@ TEST(MatrixFiles, GhostsDipoleAndOmittedElements) {
     EXPECT_NEAR(H[3], 1.5 - std::erf(std::sqrt(2.0) * 40.0) / 40.0, 1e-12);
 }
 
-// THRESH 0 writes every non-zero element, in the order J, then I = J..NBAS; exact zeros
+// A threshold of 1.0D-300 writes every non-zero element, in the order J, then I = J..NBAS; exact zeros
 // (the s-p overlap on one centre) are omitted; a threshold keeps only larger elements.
 TEST(MatrixFiles, OrderAndThreshold) {
     const std::string sys = "2\n1 2 0.0 0.0 0.0\n0 1\n1.0 1.0\n1 1\n0.7 1.0\n1 1 0.3 0.2 1.4\n0 1\n0.5 1.0\n";
     RunDir dir;
-    RunResult r = run_with(sys, {"NOBIEL", "THRESH", "0"});
+    RunResult r = run_with(sys, {"NOBIEL", "THRESH", "1.0D-300"});
     ASSERT_EQ(r.stop, "") << r.error;
     std::vector<std::pair<int, int>> idx;
     for (const auto& l : lines_of(read_file("OVERLAP"))) idx.push_back({std::stoi(l.substr(0, 5)), std::stoi(l.substr(5, 5))});

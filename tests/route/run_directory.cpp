@@ -75,10 +75,11 @@ void kiv_mol_killed_between_renames() {
 std::vector<Case> cases() {
     const Step new_molecule{"morvidel", stretched_water()};
     return {
-        {"zolk skipped after a new SCF", [] {}, {new_molecule, {"pirnel"}, {"kiv_mol"}, {"vastor"}}, 2,
-         "FILE53", {"VECTOR", "FOCK"}, {"FILE53", "ENUC", "CORR.INPDAT"}},
+        {"zolk skipped after a new SCF", [] {}, {new_molecule, {"pirnel"}, {"kiv_mol"}, {"vastor"}}, 1,
+         " VASTOR STOPPED: no file FILE53 in the run directory: run zolk first\n", {"VECTOR", "FOCK"},
+         {"FILE53", "ENUC", "CORR.INPDAT"}},
         {"kiv_mol skipped after new integrals", [] {}, {new_molecule, {"pirnel"}, {"zolk"}}, 1,
-         " PLEASE SUPPLY FILE! \n ZOLK STOPPED: no file VECTOR", {"FILE04"}, {"VECTOR", "FOCK", "FILE53", "ENUC"}},
+         " PLEASE SUPPLY FILE! -- ZOLK STOPPED: no file VECTOR", {"FILE04"}, {"VECTOR", "FOCK", "FILE53", "ENUC"}},
         {"pirnel skipped after a new molecule", [] {}, {new_molecule, {"kiv_mol"}}, 1,
          " KIV_MOL FAILED: no file OVERLAP", {"SYSTEM.TESSO"}, {"OVERLAP", "FILE04", "VECTOR", "FILE53"}},
         {"zolk after kiv_mol was killed between its renames", kiv_mol_killed_between_renames, {{"zolk"}}, 1,
@@ -108,10 +109,10 @@ std::vector<Case> cases() {
         {"vastor after a killed zolk", [] { write_text("ZOLK.RUNNING", ""); }, {{"vastor"}}, 1,
          " VASTOR NOT STARTED: the last run of zolk", {"ZOLK.RUNNING", "FILE53"}, {}},
         {"typo in the options of zolk", [] { write_text("INPUT.ZOL", "*ZOL\nOUTFRO\n*END\n"); }, {{"zolk"}}, 1,
-         " CHOOSE CORRECT OPTION \n ZOLK STOPPED: UNKNOWN KEYWORD <OUTFRO> IN INPUT.ZOL\n",
+         " CHOOSE CORRECT OPTION -- ZOLK STOPPED: UNKNOWN KEYWORD <OUTFRO> IN INPUT.ZOL\n",
          {"FILE53", "ENUC", "FOCK.MO", "OVERLAP.MO", "KINETIC.MO", "HAMILTO.MO", "CORR.INPDAT"}, {"ZOLK.RUNNING"}},
         {"options file that cannot be read", [] { fs::create_directory("INPUT.ZOL"); }, {{"zolk"}}, 1,
-         " ERROR IN INPUT\n ZOLK STOPPED: the options file INPUT.ZOL cannot be read\n", {"FILE53", "ENUC"}, {}},
+         " ERROR IN INPUT -- ZOLK STOPPED: the options file INPUT.ZOL cannot be read\n", {"FILE53", "ENUC"}, {}},
         {"g shell in the integral program",
          [] {
              std::string s = read_file("SYSTEM.TESSO");
@@ -120,8 +121,25 @@ std::vector<Case> cases() {
          {{"pirnel"}}, 1, "SHELL 3 OF ATOM 1 IS OF TYPE G: SPHERICAL SHELLS GO UP TO F (L = 3)\n", {},
          {"OVERLAP", "FILE04", "VECTOR", "FILE53", "PIRNEL.RUNNING"}},
         {"odd electron count", [] { write_text("INPUT.MRV", "*INP\nTESSO \nCHARGE\n1\n*END\n"); },
-         {{"morvidel", data(WATER)}}, 1, " NO OPEN SHELLS ALLOWED FOR THE MOMENT ?\n",
-         {"SYSTEM.TESSO", "GUESS", "OVERLAP", "VECTOR", "FILE53"}, {"MORVIDEL.RUNNING"}},
+         {{"morvidel", data(WATER)}}, 1,
+         " NO OPEN SHELLS ALLOWED FOR THE MOMENT ? -- MORVIDEL STOPPED: odd electron count 9",
+         {}, {"SYSTEM.TESSO", "GUESS", "OVERLAP", "VECTOR", "FILE53", "MORVIDEL.RUNNING"}},
+        {"morvidel whose last route keyword is DALTON",
+         [] { write_text("INPUT.MRV", "*INP\nTESSO \nDALTON\n*END\n"); },
+         {{"morvidel", data(WATER)}, {"pirnel"}}, 1, "SYSTEM.TESSO", {"DALTON.INP"},
+         {"SYSTEM.TESSO", "GUESS", "script_tesso", "OVERLAP", "FILE04", "VECTOR", "FILE53"}},
+        {"morvidel for an outside package only", [] { write_text("INPUT.MRV", "*INP\nGAMESS\n*END\n"); },
+         {{"morvidel", data(WATER)}, {"kiv_mol"}}, 1, "", {"GAMESS.inp"},
+         {"SYSTEM.TESSO", "GUESS", "OVERLAP", "FILE04", "VECTOR", "FOCK", "FILE53", "ENUC"}},
+        {"formatted AO integrals after binary ones", [] { write_text("INPUT.PIR", "*PIR\nFORMAT\n*END\n"); },
+         {{"pirnel"}, {"kiv_mol"}}, 1, "FILE04", {"AOTWOINT_FORMATTED", "OVERLAP"}, {"FILE04", "VECTOR", "FILE53"}},
+        {"integrals kept under NOBIEL", [] { write_text("INPUT.PIR", "*PIR\nNOBIEL\n*END\n"); },
+         {{"pirnel"}, {"kiv_mol"}}, 0, "", {"FILE04", "OVERLAP", "VECTOR"}, {"FILE53"}},
+        {"text dump of an earlier transformation",
+         [] { write_text("MOTWO_FORMATTED", "    1    1    1    1  0.1E+01\n"); }, {{"zolk"}}, 0, "",
+         {"FILE53"}, {"MOTWO_FORMATTED"}},
+        {"MO matrices kept under NOMONO", [] { write_text("INPUT.ZOL", "*ZOL\nNOMONO\n*END\n"); },
+         {{"zolk"}, {"vastor"}}, 0, "", {"FILE53", "OVERLAP.MO", "HAMILTO.MO", "KINETIC.MO"}, {}},
         {"more orbitals frozen than occupied", [] { write_text("INPUT.VAS", "*VAS\nFREEZE\n*END\n"); },
          {{"vastor", "5\n"}}, 1, " TOO MANY ORBITALS FROZEN \n", {"FILE53"}, {"OOOO"}},
         {"sorted path on a full disk",
@@ -208,7 +226,7 @@ pid_t start(const char* program, int ignored = 0) {
     return pid;
 }
 
-// SIGTERM or SIGINT in the middle of a run: the scratch files, partial results and the
+// SIGTERM, SIGINT or SIGHUP in the middle of a run: the scratch files, partial results and the
 // marker go, and the signal itself ends the program (a calling shell loop stops too).
 TEST(RunDirectorySignal, RemovesScratchAndPartialResults) {
     struct SignalCase {
@@ -222,6 +240,7 @@ TEST(RunDirectorySignal, RemovesScratchAndPartialResults) {
         {"zolk", "INPUT.ZOL", "*ZOL\n*END\n", "SRTCD_01.TMP", SIGTERM},
         {"zolk", "INPUT.ZOL", "*ZOL\nDIRECT\n*END\n", "DAFILE.TMP", SIGINT},
         {"vastor", "INPUT.VAS", "*VAS\nMP3   \n*END\n", "OOOO", SIGTERM},
+        {"zolk", "INPUT.ZOL", "*ZOL\n*END\n", "SRTCD_01.TMP", SIGHUP},
     };
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(std::string(c.program) + " " + c.options);
@@ -261,20 +280,23 @@ TEST(RunDirectorySignal, RemovesScratchAndPartialResults) {
     }
 }
 
-// A program whose caller ignores SIGINT (a background job of a script) keeps ignoring it:
-// a stream of SIGINT does not stop the run.
+// A program whose caller ignores SIGINT (a background job of a script) or SIGHUP (nohup)
+// keeps ignoring it: a stream of that signal does not stop the run.
 TEST(RunDirectorySignal, IgnoredSignalStaysIgnored) {
-    RunDir dir("route-ignored");
-    copy_route(WATER);
-    const pid_t pid = start("zolk", SIGINT);
-    int ws = 0;
-    while (::waitpid(pid, &ws, WNOHANG) != pid) {
-        ::kill(pid, SIGINT);
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    for (const int sig : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        RunDir dir("route-ignored");
+        copy_route(WATER);
+        const pid_t pid = start("zolk", sig);
+        int ws = 0;
+        while (::waitpid(pid, &ws, WNOHANG) != pid) {
+            ::kill(pid, sig);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ASSERT_TRUE(WIFEXITED(ws)) << read_file("listing");
+        EXPECT_EQ(WEXITSTATUS(ws), 0) << read_file("listing");
+        EXPECT_TRUE(fs::exists("FILE53"));
     }
-    ASSERT_TRUE(WIFEXITED(ws)) << read_file("listing");
-    EXPECT_EQ(WEXITSTATUS(ws), 0) << read_file("listing");
-    EXPECT_TRUE(fs::exists("FILE53"));
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ struct RunCase {
 
 }  // namespace
 
-// An orderly end gives status 0, made through a stop or not; any other stop status 1,
-// its text as one line and the program's name with the reason where the text does not
+// An orderly end gives status 0, made through a stop or not; any other stop status 1
+// and one line, its text and the program's name with the reason where the text does not
 // give it; an I/O failure status 2; a listing that could not be written is an I/O
 // failure even when the run itself went well.
 TEST(ProgramFrame, StatusAndStandardErrorOfEachEnding) {
@@ -37,7 +37,7 @@ TEST(ProgramFrame, StatusAndStandardErrorOfEachEnding) {
         {"orderly end through a stop", [] { finish(); }, false, 0, ""},
         {"stop with text", [] { stop(" TOO MANY ORBITALS FROZEN "); }, false, 1, " TOO MANY ORBITALS FROZEN \n"},
         {"stop with text and reason", [] { stop(" PLEASE SUPPLY FILE! ", "no file FOCK"); }, false, 1,
-         " PLEASE SUPPLY FILE! \n ZOLK STOPPED: no file FOCK\n"},
+         " PLEASE SUPPLY FILE! -- ZOLK STOPPED: no file FOCK\n"},
         {"stop without text", [] { stop("", "no file FOCK"); }, false, 1, " ZOLK STOPPED: no file FOCK\n"},
         {"stop without text or reason", [] { stop(); }, false, 1, " ZOLK STOPPED: the reason is given in the listing\n"},
         {"I/O failure", [] { io_error("INPUT.PIR, line 3: bad"); }, false, 2, " I/O ERROR: INPUT.PIR, line 3: bad\n"},

@@ -65,3 +65,84 @@ TEST(OptionsFile, MissingFileUnreadableFileAndMissingValue) {
             << e.what();
     }
 }
+
+// The search for the block: a file of blank lines keeps the defaults (and so does a lone
+// "*END" where the program asks for it); a file that holds lines but not the start
+// keyword, or holds it only after such an "*END", stops the run rather than be ignored.
+TEST(OptionsFile, FileWithoutItsBlockIsRefused) {
+    struct Case {
+        const char* text;
+        bool end_alone;
+        const char* refused;  // a piece of the reason; nullptr when the search ends
+        Next next;
+    };
+    const Case cases[] = {
+        {"", false, nullptr, Next::END_OF_FILE},
+        {"\n  \n\t\n", false, nullptr, Next::END_OF_FILE},
+        {"comment\n\n*TST\n", false, nullptr, Next::LINE},
+        {"*END\n\n*END\n", true, nullptr, Next::END_OF_FILE},
+        {"*tst\nMP3\n*END\n", false, "INPUT.TST has no line *TST (columns 1-4)", Next::LINE},
+        {" *TST\nMP3\n*END\n", false, "INPUT.TST has no line *TST", Next::LINE},
+        {"*END\n", false, "INPUT.TST has no line *TST", Next::LINE},
+        {"MP3\n*END\n", true, "INPUT.TST has no line *TST", Next::LINE},
+        {"*END\n*TST\nMP3\n*END\n", true, "INPUT.TST, line 1: *END before the line *TST", Next::LINE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        RunDir dir("options");
+        write_text("INPUT.TST", c.text);
+        OptionsFile f;
+        ASSERT_TRUE(f.open("INPUT.TST"));
+        testing_common::CoutCapture listing;
+        try {
+            EXPECT_EQ(f.find_block("*TST", c.end_alone), c.next);
+            EXPECT_EQ(c.refused, nullptr) << "not refused";
+        } catch (const Stop& s) {
+            ASSERT_NE(c.refused, nullptr) << s.reason();
+            EXPECT_EQ(s.text(), "");
+            EXPECT_NE(s.reason().find(c.refused), std::string::npos) << s.reason();
+            EXPECT_EQ(listing.text(), " " + s.reason() + "\n");
+        }
+    }
+}
+
+// A value that cannot be read names its keyword; one written on the keyword's own line is
+// told where it goes, whatever the next line holds.
+TEST(OptionsFile, ValueNamesItsKeyword) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"*TST\nTHRESH 6\n*END\n", "INPUT.TST, line 2: \"THRESH 6\": the value of THRESH goes on the next line"},
+        {"*TST\nTHRESH 6\n", "INPUT.TST, line 2: \"THRESH 6\": the value of THRESH goes on the next line"},
+        {"*TST\nTHRESH\n*END\n", "INPUT.TST, line 3: \"*END\" is not an integer (the value of THRESH)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        RunDir dir("options");
+        write_text("INPUT.TST", c.text);
+        OptionsFile f;
+        ASSERT_TRUE(f.open("INPUT.TST"));
+        std::string key;
+        ASSERT_EQ(f.find_block("*TST"), Next::LINE);
+        ASSERT_EQ(f.next(6, key), Next::LINE);
+        int n = 0;
+        try {
+            f.value(key, n);
+            ADD_FAILURE() << "read " << n;
+        } catch (const IoError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+        }
+    }
+    // a value on the next line is taken, whatever follows the keyword on its own line
+    write_text("INPUT.TST", "*TST\nTHRESH 6\n8\n");
+    OptionsFile f;
+    ASSERT_TRUE(f.open("INPUT.TST"));
+    std::string key;
+    f.next(4, key);
+    f.next(6, key);
+    int n = 0;
+    f.value(key, n);
+    EXPECT_EQ(n, 8);
+}

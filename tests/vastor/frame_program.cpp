@@ -27,7 +27,8 @@ class Program : public VastorTest {};
 TEST_F(Program, MissingSystemFile) {
     const ProgramRun r = run_program("vastor");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, " VASTOR STOPPED: no file SYSTEM.TESSO in the run directory\n");
+    EXPECT_EQ(r.err,
+              " VASTOR STOPPED: no file SYSTEM.TESSO in the run directory: run morvidel with the keyword TESSO first\n");
     const std::string head = mask_listing(r.out);
     EXPECT_NE(head.find("\n  V A S T O R -  single molecule\n  correlation by MP2 and Epstein-Nesbet perturbation\n"
                         "  MP3 as well possible \n\n"),
@@ -126,14 +127,17 @@ TEST_F(Program, FrozenOrbitals) {
 }
 
 TEST_F(Program, MissingIntegrals) {
-    // Both forms end through the I/O layer, naming the file.
+    // Both forms name the file and the program that writes it, before any scratch file.
     write_model_run(7, 5);
     fs::remove("FILE53");
-    for (const char* options : {"", "*VAS\nFORMAT\n*END\n"}) {
+    for (const char* options : {"", "*VAS\nFORMAT\nMP3   \n*END\n"}) {
         write_text("INPUT.VAS", options);
         const ProgramRun r = run_program("vastor");
-        EXPECT_EQ(r.status, 2) << options;
-        EXPECT_NE(r.err.find("FILE53"), std::string::npos) << r.err;
+        EXPECT_EQ(r.status, 1) << options;
+        EXPECT_EQ(r.err.rfind(" VASTOR STOPPED: no file FILE53 in the run directory: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("zolk"), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("  NO FILE <FILE53> FOUND ... \n"), std::string::npos);
+        EXPECT_FALSE(fs::exists("OOOO"));
     }
 }
 

@@ -1,5 +1,6 @@
 // Files of two runs in one directory: water, then water with one O-H bond stretched. The
-// SCF energy recalculated from FILE53 against the one in FOCK tells the runs apart.
+// energies that the files of one run give alike tell the runs apart; the thresholds of the
+// transformation, however loose, never do.
 #include "pair_fixture.h"
 
 namespace vastortest {
@@ -11,18 +12,25 @@ constexpr int STOPPED = 1;
 TEST(MixedRuns, EnergyCheckNamesTheFiles) {
     const RouteFiles& old_run = water_route("water_ccpvdz");
     const RouteFiles& new_run = water_route("water_stretched");
+    const fs::path& old_nomono = route_dir("water_ccpvdz/molecule.inp", "NOMONO\n");
     struct Case {
         const char* name;
         std::string vector, fock, file53;
         const char* options;  // besides MP3
         const char* input;
-        bool stops;
+        int status;
+        const char* err;  // the whole of standard error, or a piece of it when the run goes on
     };
     const Case cases[] = {
-        {"transformation skipped after a new SCF", new_run.vector, new_run.fock, old_run.file53, "", "", true},
-        {"FOCK of the old run", new_run.vector, old_run.fock, new_run.file53, "", "", true},
-        {"VECTOR of the old run", old_run.vector, new_run.fock, new_run.file53, "", "", true},
-        {"one run, frozen core", new_run.vector, new_run.fock, new_run.file53, "FREEZE\n", "1\n", false},
+        {"transformation skipped after a new SCF", new_run.vector, new_run.fock, old_run.file53, "", "", STOPPED,
+         " FILE53, VECTOR AND FOCK DO NOT BELONG TOGETHER \n"},
+        {"FOCK of the old run", new_run.vector, old_run.fock, new_run.file53, "", "", STOPPED,
+         " VECTOR AND FOCK DO NOT BELONG TOGETHER \n"},
+        {"VECTOR of the old run", old_run.vector, new_run.fock, new_run.file53, "", "", STOPPED,
+         " VECTOR AND FOCK DO NOT BELONG TOGETHER \n"},
+        {"old file without one-electron integrals", new_run.vector, new_run.fock,
+         read_file(old_nomono / "FILE53"), "", "", 0, " VASTOR WARNING: the SCF energy from FILE53"},
+        {"one run, frozen core", new_run.vector, new_run.fock, new_run.file53, "FREEZE\n", "1\n", 0, ""},
     };
     for (const Case& c : cases) {
         RunDir dir("vastor-mixed");
@@ -33,10 +41,46 @@ TEST(MixedRuns, EnergyCheckNamesTheFiles) {
         files.put();
         write_text("INPUT.VAS", std::string("*VAS\nMP3   \n") + c.options + "*END\n");
         const ProgramRun run = run_program("vastor", c.input);
-        EXPECT_EQ(run.status, c.stops ? STOPPED : 0) << c.name << run.err;
-        EXPECT_EQ(run.err, c.stops ? " FILE53, VECTOR AND FOCK DO NOT BELONG TOGETHER \n" : "") << c.name;
-        EXPECT_EQ(run.out.find("CORRELATION ENERGY") == std::string::npos, c.stops) << c.name;
+        EXPECT_EQ(run.status, c.status) << c.name << run.err;
+        if (c.status == STOPPED || !*c.err)
+            EXPECT_EQ(run.err, c.err) << c.name;
+        else
+            EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << c.name << run.err;
+        EXPECT_EQ(run.out.find("CORRELATION ENERGY") == std::string::npos, c.status == STOPPED) << c.name;
         for (const char* f : {"OOOO", "OOVV", "VVVV"}) EXPECT_FALSE(fs::exists(f)) << c.name << f;
+    }
+}
+
+// Every option combination the transformation accepts gives files the perturbation program
+// accepts; thresholds too loose for correlation energies are said on standard error.
+TEST(MixedRuns, LooseThresholdsAreNoMix) {
+    struct Case {
+        const char* zolk_options;
+        bool zolk_warns, vastor_warns;
+    };
+    const Case cases[] = {
+        {"", false, false},
+        {"THRE1 \n3\n", true, false},
+        {"THRE2 \n3\n", true, false},
+        {"ALL   \nTHRESH\n5\n", false, false},
+        {"THRESH\n3\n", true, false},
+        {"NOMONO\nTHRE1 \n3\n", false, true},
+    };
+    for (const Case& c : cases) {
+        RunDir dir("vastor-loose");
+        copy_route("water_ccpvdz/molecule.inp");
+        write_text("INPUT.ZOL", std::string("*ZOL\n") + c.zolk_options + "*END\n");
+        const ProgramRun zolk = run_program("zolk");
+        ASSERT_EQ(zolk.status, 0) << c.zolk_options << zolk.err;
+        EXPECT_EQ(zolk.err.rfind(" ZOLK WARNING: the SCF energy recalculated from the MO integrals differs", 0) == 0,
+                  c.zolk_warns)
+            << c.zolk_options << zolk.err;
+        write_text("INPUT.VAS", "*VAS\nMP3   \n*END\n");
+        const ProgramRun vastor = run_program("vastor");
+        EXPECT_EQ(vastor.status, 0) << c.zolk_options << vastor.err;
+        EXPECT_EQ(vastor.err.rfind(" VASTOR WARNING: the SCF energy from FILE53", 0) == 0, c.vastor_warns)
+            << c.zolk_options << vastor.err;
+        EXPECT_NE(vastor.out.find("CORRELATION ENERGY (MP3"), std::string::npos) << c.zolk_options;
     }
 }
 

@@ -36,7 +36,7 @@ TEST_F(Options, DefaultsWithoutFileOrBlock) {
     EXPECT_EQ(OPT.THRESH, 1.0e-10);
     EXPECT_EQ(RUN.NFROZ, 0);
 
-    for (const char* text : {"", "*ZOL\nMP3   \n*END\n", "*END\n\n*va\n"}) {
+    for (const char* text : {"", "\n  \n"}) {
         write_text("INPUT.VAS", text);
         r = rdopt();
         EXPECT_EQ(r.stop, "<no stop>");
@@ -92,6 +92,8 @@ TEST_F(Options, FrozenCountFromStandardInput) {
 }
 
 TEST_F(Options, Stops) {
+    const std::string NO_BLOCK =
+        "INPUT.VAS has no line *VAS (columns 1-4) starting its block: the options in it would be ignored\n";
     std::string list = "  POSSIBLE OPTIONS IN THE BLOCK *VAS ... *END ARE:\n\n";
     for (const char* k : {"MP2PRI", "FOCKPR", "COUEXC", "3RD F ", "4TH F ", "INF F ", "FORMAT", "THRESH",
                           "FREEZE", "BELKOR", "MP3   ", "VAS34 "})
@@ -107,6 +109,8 @@ TEST_F(Options, Stops) {
         {"*VAS\n MP3\n*END\n", " CHOOSE CORRECT OPTION ", " UNKNOWN KEYWORD < MP3  > IN INPUT.VAS\n" + list},
         {"*VAS\nMP3   \nFORMAT\n", " YOU SHOULD TERMINATE THE BLOCK VAS BY <*END> ", ""},
         {"*VAS\n", " YOU SHOULD TERMINATE THE BLOCK VAS BY <*END> ", ""},
+        {"*ZOL\nMP3   \n*END\n", "", " " + NO_BLOCK},
+        {"*END\n\n*va\n", "", " " + NO_BLOCK},
     };
     for (const Case& c : cases) {
         write_text("INPUT.VAS", c.text);

@@ -231,12 +231,12 @@ class ZeroDenominator : public VastorTest, public ::testing::WithParamInterface<
 
 TEST_P(ZeroDenominator, StopsNamingThePair) {
     const ZeroCase c = GetParam();
-    write_model_run(4, 2);
+    write_system(4);
     static support::Matrix f;
     f.clear();
     for (int i = 1; i <= 4; ++i) f(i, i) = c.energies[i - 1];
     f(1, 2) = f(2, 1) = c.f12;
-    write_model_scf(4, 2, f, 0.0);
+    write_model_files(4, 2, f, 0.0);
     if (*c.options) write_text("INPUT.VAS", std::string("*VAS\n") + c.options + "*END\n");
     std::string out;
     EXPECT_EQ(stop_text([] { vastor::VASTOR(); }, &out), " ZERO ENERGY DENOMINATOR ");

@@ -120,7 +120,7 @@ TEST_F(WaterRoute, DamagedInputIsRefused) {
     };
     const Case cases[] = {
         {"FILE53 cut short", "", file53.substr(0, file53.size() / 2), fock, 1,
-         "STOP IN WREAD\n VASTOR STOPPED: unit 53, file FILE53: a record cannot be read"},
+         "STOP IN WREAD -- VASTOR STOPPED: unit 53, file FILE53: a record cannot be read"},
         {"text of fewer orbitals", "FORMAT\n", fewer, fock, 1, " FILE53 DOES NOT BELONG TO THESE ORBITALS "},
         {"values after the energies", "", file53, fock + "  1.0\n", 2, "FOCK, line"},
         {"FOCK of a larger basis", "", file53, first_lines(fock, 1) + fock.substr(fock.find('\n') + 1) + fock, 2,

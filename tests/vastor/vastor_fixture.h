@@ -125,22 +125,36 @@ inline void write_model_scf(int nbas, int nocc, const support::Matrix& f, double
     write_scf(nbas, nocc, f, e0, 2.0 * se - 2.0 * e2, e2);
 }
 
+// FILE53 with every canonical MO quadruple of nbas orbitals at its model value and the
+// one-electron entries h(i,i) = e_i - sum over occupied j of 2 (ii|jj) - (ij|ij), with
+// e_i = f(i,i); "VECTOR" and "FOCK" (as write_model_scf). The files agree as those of one
+// run do, so the energy checks pass.
+inline void write_model_files(int nbas, int nocc, const support::Matrix& f, double e0) {
+    std::vector<Entry> file = canonical_quadruples(nbas);
+    for (Entry& e : file) e.v = model_value(e.i, e.j, e.k, e.l);
+    for (int i = 1; i <= nbas; ++i) {
+        double h = f(i, i);
+        for (int j = 1; j <= nocc; ++j) {
+            const int a = std::min(i, j), b = std::max(i, j);
+            h -= 2.0 * model_value(a, a, b, b) - model_value(a, b, a, b);
+        }
+        file.push_back({i, i, 0, 0, h});
+    }
+    write_file53(file);
+    write_model_scf(nbas, nocc, f, e0);
+}
+
 // A small closed-shell run directory: nbas s functions on one atom, nocc occupied
 // orbitals (unit orbitals), a diagonal Fock matrix with orbital energies
-// -1.0 + 0.25 (i-1) (plus the given off-diagonal coupling between MOs 1 and 2), every
-// canonical MO quadruple with its model value, and one-electron entries, in FILE53. The
-// SCF energies in FOCK are those the integrals imply, so the energy check agrees.
+// -1.0 + 0.25 (i-1) (plus the given off-diagonal coupling between MOs 1 and 2), and the
+// model files above.
 inline void write_model_run(int nbas, int nocc, double f12 = 0.0) {
     write_system(nbas);
     static support::Matrix f;
     f.clear();
     for (int i = 1; i <= nbas; ++i) f(i, i) = -1.0 + 0.25 * (i - 1);
     f(1, 2) = f(2, 1) = f12;
-    std::vector<Entry> file = canonical_quadruples(nbas);
-    for (Entry& e : file) e.v = model_value(e.i, e.j, e.k, e.l);
-    for (int i = 1; i <= nbas; ++i) file.push_back({i, i, 0, 0, -2.0 + 0.1 * i});
-    write_file53(file);
-    write_model_scf(nbas, nocc, f, 1.5);
+    write_model_files(nbas, nocc, f, 1.5);
 }
 
 }  // namespace vastortest

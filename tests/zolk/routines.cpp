@@ -38,7 +38,7 @@ Flags with(void (*set)(Flags&)) {
 TEST(Rdinp, KeywordsAndMessages) {
     const OptionsCase cases[] = {
         {nullptr, free_line({" NO FILE <INPUT.ZOL>, USING THE DEFAULT VALUES"}) + "\n", Flags{}},
-        {"*PIR\nDIRECT\n*END\n", " NO KEYWORD <*ZOL>, USING THE DEFAULT VALUES\n", Flags{}},
+        {"\n \t\n", " NO KEYWORD <*ZOL>, USING THE DEFAULT VALUES\n", Flags{}},
         {"*ZOL\nTHRESH\n8\nTHRE2 \n6\n*END\n", "",
          with([](Flags& f) { f.THRE1 = f.THRE3 = 1e-8, f.THRE2 = 1e-6; })},
         {"*ZOL\nTHRE1 \n12\nTHRE3 \n 9 extra\n*END\nNOMONO\n", "",
