@@ -6,6 +6,7 @@
 
 #include "compiler_stamp.h"
 #include "support/format.h"
+#include "support/memory.h"
 #include "support/stop.h"
 
 namespace support {
@@ -46,6 +47,10 @@ std::string stop_line(const Stop& s, const std::string& name) {
     return text.empty() ? stopped : text + " --" + stopped;
 }
 
+std::string out_of_memory(const std::string& name) {
+    return " OUT OF MEMORY -- " + (name.empty() ? std::string("RUN") : name) + " STOPPED";
+}
+
 }  // namespace
 
 int run_program(void (*body)(), const std::string& name) {
@@ -64,9 +69,13 @@ int run_program(void (*body)(), const std::string& name) {
         std::cout.flush();
         std::cerr << " I/O ERROR: " << e.what() << '\n';
         return 2;
+    } catch (const OutOfMemory& e) {
+        std::cout.flush();
+        std::cerr << out_of_memory(name) << ": " << e.what() << '\n';
+        return 3;
     } catch (const std::bad_alloc&) {
         std::cout.flush();
-        std::cerr << " OUT OF MEMORY\n";
+        std::cerr << out_of_memory(name) << '\n';
         return 3;
     } catch (const std::exception& e) {
         std::cout.flush();

@@ -16,7 +16,8 @@ const std::string& rule_line();
 // the stop has a text), any other stop status 1, its line the text, followed by
 // " -- <name> STOPPED: <reason>" where the text does not give the reason. An I/O failure,
 // or a listing that could not be written, writes its diagnostic and gives status 2; an
-// internal failure status 3.
+// internal failure status 3, and so does a shortage of memory (" OUT OF MEMORY -- <name> STOPPED"
+// and, where the allocation named itself, ": <what> needs <n> MB").
 int run_program(void (*body)(), const std::string& name = "");
 
 // Keyword block of an options file: shared pieces of each program's options reader.
