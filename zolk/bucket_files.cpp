@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+#include <memory>
+
 #include "support/format.h"
+#include "support/memory.h"
 #include "support/stop.h"
 #include "zolk/sort.h"
 
@@ -25,16 +28,18 @@ BucketEntry* segment(int ifil) { return SORT.H0LAB + SORT.ISEGST[ifil] - 1; }
 }  // namespace
 
 void set_slots() {
-    // The sort buffer in large pages where the system grants them: the records written
-    // from it and read into it then pass with far fewer page-table walks.
-    static const bool advised = [] {
+    // The sort buffer, once per run, in large pages where the system grants them: the
+    // records written from it and read into it then pass with far fewer page-table walks.
+    static const std::unique_ptr<BucketEntry[]> buffer = [] {
+        auto b = support::work_array<BucketEntry>(NBUL2, "the sort buffer of the transformation");
         constexpr std::uintptr_t big = 2u << 20;
-        const auto first = reinterpret_cast<std::uintptr_t>(SORT.H0LAB);
+        const auto first = reinterpret_cast<std::uintptr_t>(b.get());
         const std::uintptr_t from = (first + big - 1) & ~(big - 1);
-        const std::uintptr_t to = (first + sizeof SORT.H0LAB) & ~(big - 1);
-        return to > from && ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0;
+        const std::uintptr_t to = (first + NBUL2 * sizeof(BucketEntry)) & ~(big - 1);
+        if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        return b;
     }();
-    (void)advised;
+    SORT.H0LAB = buffer.get();
     SORT.ISEGST[1] = NBUFL + 1;
     SORT.IUNTMP[1] = 54;
     for (int i = 2; i <= NFANOUT; ++i) {

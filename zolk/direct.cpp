@@ -11,6 +11,7 @@
 
 #include "support/entry_scan.h"
 #include "support/format.h"
+#include "support/memory.h"
 #include "support/reports.h"
 #include "support/stop.h"
 #include "support/unfor_io.h"
@@ -170,9 +171,13 @@ void first_half_columns(const Sizes& s, int ncols) {
     }
 }
 
-// Staging area for whole runs of DAFILE.TMP records.
+// Staging area for whole runs of DAFILE.TMP records, taken by the first pass that needs it.
 constexpr long long NSTAGE = 1 << 20;
-double STAGE[NSTAGE];
+double* stage() {
+    static const std::unique_ptr<double[]> area =
+        support::work_array<double>(NSTAGE, "the record staging area of the direct transformation");
+    return area.get();
+}
 
 // Transforms the triangles of the couples [m0, m0 + cnt) lying one after another in H0
 // and writes (a,b|r,s) for (r,s) >= (a,b); adds the occupied couples to E2MO.
@@ -206,6 +211,7 @@ void transform_load(const Sizes& s, int m0, int cnt, const int* first_of, const 
 // c = 1..NCOUPL.
 void write_pass(DaFile& da, const Sizes& s, long long first, int ncoupl) {
     const double* H0 = RUN.H0;
+    double* const STAGE = stage();
     const long long per = std::max(1LL, NSTAGE / ncoupl);
     for (int m0 = 0; m0 < s.mo.count; m0 += static_cast<int>(per)) {
         const int n = static_cast<int>(std::min<long long>(per, s.mo.count - m0));
@@ -360,6 +366,7 @@ const support::Variants<ScanRecordFn> SCAN_RECORD = {scan_record_base, scan_reco
 // Piece by piece: the pieces k of consecutive couples are consecutive records.
 void read_triangles(DaFile& da, const DaLayout& s, int m0, int cnt) {
     const int ncoupl = s.ncoupl, npiece = s.npiece, nrest = s.nrest;
+    double* const STAGE = stage();
     const long long per = std::max(1LL, NSTAGE / ncoupl);
     for (int k = 0; k <= npiece; ++k) {
         const int take = k < npiece ? ncoupl : nrest;
@@ -456,11 +463,28 @@ void TRFCOR() {
     RUN.E2MO = e2;
 }
 
+void size_h0(long long n) {
+    static std::unique_ptr<double[]> h0;
+    static long long room = 0;
+    if (n > room || n == 0) {
+        h0.reset();
+        room = 0;
+        RUN.H0 = nullptr;
+    }
+    if (n > room) {
+        h0 = support::work_array<double>(n, "the main buffer H0 of the direct transformation");
+        room = n;
+    }
+    RUN.H0 = h0.get();
+}
+
 void TRANSDA() {
     const Sizes s = sizes();
     const long long ntria = s.ntria, ntrib = s.mo.count;
     std::cout << '\n';
     const long long fit = std::max({ntria * (ntria + 1) / 2, ntria * ntria, ntria * ntrib, ntrib * (ntrib + 1) / 2});
+    // in core: every triangle; pass by pass: the NBUL2 / NTRIA triangles of one pass or load
+    size_h0(fit <= NBUL2 ? fit : NBUL2 / ntria * ntria);
     if (fit <= NBUL2) {
         TRFCOR();
         support::CPUMSGF("TCOR");

@@ -51,7 +51,7 @@ void reset_run() {
     RUN.HMO.clear();
     std::fill(RUN.ORBEN, RUN.ORBEN + NBASM, 0.0);
     RUN.E0 = RUN.E1 = RUN.E2 = RUN.E1MO = RUN.E2MO = RUN.NHALF = RUN.NKEPT = 0.0;
-    std::fill(RUN.H0, RUN.H0 + NBUL2, 0.0);
+    size_h0(0);
     W.clear();
 }
 

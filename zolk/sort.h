@@ -43,7 +43,8 @@ extern CoupleEntry COUPLE_REC[NBUFL];
 // Slots run 1..19 (20 declared), levels 1..5; index 0 is unused.
 struct SortData {
     // Segment 0 (positions 0..NBUFL-1) is the read segment; segment i is slot i's.
-    BucketEntry H0LAB[NBUL2];
+    // NBUL2 positions, taken by set_slots when the first sort of the run begins.
+    BucketEntry* H0LAB = nullptr;
     int ISEGST[NSPLIT + 1];        // first position (1-based) of slot i's segment
     int IUNTMP[NSPLIT + 1];        // unit of slot i: 54..72
     int NRECS[NSPLIT + 1][NLEVEL + 1];   // full records written to slot i at level L
@@ -54,7 +55,8 @@ struct SortData {
 
 extern SortData SORT;
 
-// Fills the slot tables (segment starts and units) as the driver does before any file.
+// Fills the slot tables (segment starts and units) as the driver does before any file,
+// and takes the sort buffer.
 void set_slots();
 
 // Bucket file name: the prefix, two digits of the slot, ".TMP".

@@ -54,15 +54,19 @@ struct RunData {
     // number of passes; the statistics file each of them under both of its couples.
     double NKEPT = 0.0;
 
-    double H0[NBUL2];  // main work buffer of the two-electron paths
+    // Main work buffer of the direct path, NBUL2 positions at most: taken for the
+    // molecule when the path begins (size_h0), released by reset_run.
+    double* H0 = nullptr;
 };
 
 extern RunData RUN;
 // Scratch matrix holding one AO matrix or triangle at a time (both two-electron paths).
 extern Matrix W;
 
-// Sets every field of RUN to its starting value (H0 to zero).
+// Sets every field of RUN to its starting value (no H0).
 void reset_run();
+// RUN.H0 with room for n positions (n <= NBUL2), its contents undefined.
+void size_h0(long long n);
 
 // driver and options
 void MAIN();

@@ -242,6 +242,7 @@ TEST(DaFile, MissingRecordIsReportedWithItsPositions) {
     const double v[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     da.write(1, v, 3);  // records 1..3: couple 1 piece 0, couple 2 piece 0, couple 1 piece 1
     reset_run();
+    size_h0(10);
     testing_common::CoutCapture out;
     try {
         read_triangles(da, d, 0, 2);
@@ -263,6 +264,7 @@ TEST(DaFile, TrianglesGatheredFromTheirPieces) {
     const double v[12] = {1, 2, 3, 11, 12, 13, 4, 5, -1, 14, 15, -1};
     da.write(1, v, 4);
     reset_run();
+    size_h0(10);
     read_triangles(da, d, 0, 2);
     const double expected[10] = {1, 2, 3, 4, 5, 11, 12, 13, 14, 15};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(RUN.H0[i], expected[i]) << i;
