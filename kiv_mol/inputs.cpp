@@ -7,6 +7,7 @@
 
 #include "kiv_mol/kiv_mol.h"
 #include "support/matrix_file.h"
+#include "support/memory.h"
 #include "support/scf_files.h"
 #include "support/stop.h"
 #include "support/system_file.h"
@@ -155,13 +156,12 @@ void read_ao_integrals(int nbas) {
     const auto bytes = std::filesystem::file_size("FILE04", ec);
     if (ec) fail(support::missing_file04());
     ERI.clear();
+    const size_t cap = size_t(bytes / 24) + 1;  // every entry takes 24 bytes on file
     try {
-        const size_t cap = size_t(bytes / 24) + 1;  // every entry takes 24 bytes on file
         ERI.idx.reserve(cap);
         ERI.val.reserve(cap);
     } catch (const std::bad_alloc&) {
-        fail("FILE04: not enough memory to hold its integrals (" + std::to_string(bytes) +
-             " bytes on file)");
+        throw support::OutOfMemory("the integrals of FILE04 in memory", cap * (sizeof ERI.idx[0] + sizeof ERI.val[0]));
     }
     bool self[NBASM] = {};
     try {

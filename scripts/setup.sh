@@ -6,7 +6,7 @@ need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-compgen -G '/usr/lib/*/openblas*/libopenblas.so' >/dev/null || need+=(libopenblas-serial-dev)
+compgen -G '/usr/lib/*/openblas-serial/libopenblas.a' >/dev/null || need+=(libopenblas-serial-dev)
 [ ${#need[@]} -gt 0 ] || exit 0
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)

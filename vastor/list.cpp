@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "support/format.h"
+#include "support/memory.h"
 #include "support/reports.h"
 #include "support/stop.h"
 #include "vastor/vastor.h"
@@ -119,8 +120,8 @@ void sort_list(Quad* IND, double* VAL, int N) {
     for (int k = 0; k < N; ++k)
         if (!packable(IND[k])) return HPSRT4(IND, VAL, N);
     // (key << 32 | position) items, their radix copy and the digit counters
-    const auto SORTA = std::make_unique_for_overwrite<std::uint64_t[]>(N);
-    const auto SORTB = std::make_unique_for_overwrite<std::uint64_t[]>(N);
+    const auto SORTA = support::work_array<std::uint64_t>(N, "the sort of the (ov|ov) list");
+    const auto SORTB = support::work_array<std::uint64_t>(N, "the sort of the (ov|ov) list");
     const auto count = std::make_unique_for_overwrite<std::uint32_t[]>(65536 + 1);
     for (int k = 0; k < N; ++k) {
         const std::uint32_t key = static_cast<std::uint32_t>(IND[k][0]) << 24 |

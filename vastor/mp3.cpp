@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/format.h"
+#include "support/memory.h"
 #include "support/reports.h"
 #include "support/stop.h"
 
@@ -63,10 +64,9 @@ void refuse_partial_transformation() {
     support::stop(" MP3 NEEDS THE FULL TRANSFORMATION: RUN ZOLK WITHOUT OVOV ");
 }
 
-}  // namespace
-
-void MP3CAL() {
-    refuse_partial_transformation();
+// The step: the four groups of diagrams and their sum.
+void mp3_step() {
+    mp3_blas_ready();
     write_free(std::cout, {});
     write_free(std::cout, {" THE MP3 CALCULATION "});
     write_free(std::cout, {"  (ov|ov) in memory, (oo|oo), (oo|vv), and (vv|vv) on disk"});
@@ -116,6 +116,19 @@ void MP3CAL() {
 
     support::write_format(std::cout, "(/,' CORRELATION ENERGY ',A10,':',F20.12,/,/)",
                           {"(MP3 LOC.) ", r.E3});
+}
+
+}  // namespace
+
+void MP3CAL() {
+    refuse_partial_transformation();
+    // a shortage anywhere in the step is reported with what the whole step needs
+    try {
+        mp3_step();
+    } catch (const std::bad_alloc&) {
+        throw support::OutOfMemory("the MP3 step",
+                                   BLAS_BUFFER + Mp3Dense::bytes_needed(RUN.NOCC, RUN.NBAS - RUN.NOCC));
+    }
 }
 
 }  // namespace vastor

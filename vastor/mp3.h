@@ -53,6 +53,8 @@ public:
     void oovv_begin();
     void oovv_term(const Mp3Entry& e, double& s56, double& s78) const;
     void release();
+    // The most the tables take at one time, in bytes.
+    static std::size_t bytes_needed(int nocc, int nvir);
 
 private:
     int o_ = 0, v_ = 0, n_ = 0;  // occupied, virtual, o*v
@@ -66,6 +68,10 @@ private:
     bool vir(int p) const { return p > o_ && p <= o_ + v_; }
 };
 
+// Takes the BLAS work buffer before the step builds its tables: a shortage then stops
+// the run with its size instead of stalling the first product.
+void mp3_blas_ready();
+inline constexpr std::size_t BLAS_BUFFER = std::size_t(128) << 20;  // OpenBLAS's work buffer
 // The matrix products (column-major, leading dimensions as BLAS takes them), on one thread.
 void mp3_gemm(bool ta, bool tb, int m, int n, int k, const double* a, int lda, const double* b,
               int ldb, double* c, int ldc);

@@ -1,4 +1,10 @@
 // The two BLAS products of the MP3 step, through the Fortran entry points of OpenBLAS.
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "support/memory.h"
 #include "vastor/mp3.h"
 
 extern "C" {
@@ -22,6 +28,28 @@ void one_thread() {
     (void)done;
 }
 }  // namespace
+
+// OpenBLAS maps one work buffer of BLAS_BUFFER bytes at its first product and keeps it for
+// the rest of the run; a mapping the system refuses it retries for ever.
+void mp3_blas_ready() {
+    one_thread();
+    static bool ready = false;
+    if (ready) return;
+    // Room for the buffer, asked for first by us: a refusal here is a shortage we can
+    // report. Given back at once, the room is OpenBLAS's at its first product (nothing
+    // else is allocated in between), and every later product reuses that buffer.
+    // The first product is large enough not to take a kernel for small matrices, which
+    // works without the buffer.
+    constexpr int N = 128;
+    std::vector<double> a;
+    support::assign_table(a, std::size_t(2) * N * N, 0.0, "the first product of the MP3 step");
+    void* room = ::mmap(nullptr, BLAS_BUFFER, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED) throw support::OutOfMemory("the work buffer of the MP3 step's matrix products", BLAS_BUFFER);
+    ::munmap(room, BLAS_BUFFER);
+    const double one = 1.0, zero = 0.0;
+    dgemm_("N", "N", &N, &N, &N, &one, a.data(), &N, a.data(), &N, &zero, a.data() + N * N, &N);
+    ready = true;
+}
 
 void mp3_gemm(bool ta, bool tb, int m, int n, int k, const double* a, int lda, const double* b,
               int ldb, double* c, int ldc) {

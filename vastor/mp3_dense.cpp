@@ -223,6 +223,14 @@ void Mp3Dense::oovv_term(const Mp3Entry& e, double& s56, double& s78) const {
     }
 }
 
+// With N = (o v)^2: four tables of N while the rings and the amplitudes are formed; two
+// with the (vv|vv) classes and one G; two with Gamma.
+std::size_t Mp3Dense::bytes_needed(int nocc, int nvir) {
+    const size_t o = std::max(nocc, 0), v = std::max(nvir, 0), N = o * v * o * v;
+    const size_t np = v * (v + 1) / 2;
+    return sizeof(double) * std::max({4 * N, 2 * N + np * (np + 1) / 2 + v * v, 2 * N + o * o * o * o});
+}
+
 void Mp3Dense::release() {
     for (Vec* v : {&X_, &Y_, &T_, &U_, &P_, &W_, &W2_}) drop(*v);
 }

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "support/format.h"
+#include "support/memory.h"
 #include "support/stop.h"
 
 #include "vastor/pairs.h"
@@ -18,7 +19,7 @@ OvTable fill_ov_table() {
         support::write_free(std::cout, {" NOCC, NVIRT: ", T.nocc, T.nvirt, " EXCEED THE (OV|OV) TABLE OF ", OvTable::CAP});
         support::stop(" TOO MANY ORBITALS FOR THE PAIR ENERGIES ");
     }
-    T.t.assign(T.nov * T.nov, 0.0);
+    support::assign_table(T.t, T.nov * T.nov, 0.0, "the (ov|ov) table of the pair energies");
     // GETINT looks a quadruple up under its canonical key (occupied index first in each
     // pair): an entry stored otherwise is never found, so it is not in the table either.
     for (int n = 0; n < OVL.NOVLST; ++n) {

@@ -1,6 +1,8 @@
 // The shared run data of the perturbation program and the storage of its (ov|ov) list.
 #include <cstring>
 
+#include "support/memory.h"
+
 #include "vastor/vastor.h"
 
 namespace vastor {
@@ -25,8 +27,8 @@ void reset_state() {
 void OvList::reserve(int n) {
     if (n <= CAP) return;
     // left uninitialised: only the entries written are ever touched
-    std::unique_ptr<std::int32_t[][4]> idx(new std::int32_t[n][4]);
-    std::unique_ptr<double[]> val(new double[n]);
+    auto idx = support::work_array<std::int32_t[4]>(n, "the (ov|ov) list's indices");
+    auto val = support::work_array<double>(n, "the (ov|ov) list's values");
     if (CAP > 0) {
         std::memcpy(idx.get(), OVIDX, sizeof(OVIDX[0]) * CAP);
         std::memcpy(val.get(), OVVAL, sizeof(double) * CAP);
