@@ -2,6 +2,7 @@
 #include <sys/mman.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <vector>
 
 #include "support/memory.h"
@@ -19,6 +20,24 @@ void openblas_set_num_threads(int n);
 namespace vastor {
 
 namespace {
+// OpenBLAS picks its kernels by the processor's model when it starts, and a model newer
+// than the library (a recent Xeon, as cloud machines report it) gets the generic SSE3
+// kernels, five times slower. Where the user has not chosen, the choice follows what the
+// processor and the system support: the AVX-512 kernels, or else the AVX2 ones. A
+// constructor of the first priority: it runs before OpenBLAS's own.
+#if defined(__x86_64__)
+[[gnu::constructor(101)]] void choose_blas_kernels() {
+    __builtin_cpu_init();
+    const char* core = nullptr;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq"))
+        core = "SkylakeX";
+    else if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        core = "Haswell";
+    if (core != nullptr) ::setenv("OPENBLAS_CORETYPE", core, 0);
+}
+#endif
+
 // The programs of the suite run on one core each.
 void one_thread() {
     static const bool done = [] {
