@@ -68,8 +68,8 @@ private:
     bool vir(int p) const { return p > o_ && p <= o_ + v_; }
 };
 
-// Takes the BLAS work buffer before the step builds its tables: a shortage then stops
-// the run with its size instead of stalling the first product.
+// Takes the BLAS work buffer before the step builds its tables: a refusal is a bad_alloc
+// (MP3CAL names the step's need) instead of a first product that stalls.
 void mp3_blas_ready();
 inline constexpr std::size_t BLAS_BUFFER = std::size_t(128) << 20;  // OpenBLAS's work buffer
 // The matrix products (column-major, leading dimensions as BLAS takes them), on one thread.

@@ -3,9 +3,9 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
-#include "support/memory.h"
 #include "vastor/mp3.h"
 
 extern "C" {
@@ -58,12 +58,11 @@ void mp3_blas_ready() {
     // report. Given back at once, the room is OpenBLAS's at its first product (nothing
     // else is allocated in between), and every later product reuses that buffer.
     // The first product is large enough not to take a kernel for small matrices, which
-    // works without the buffer.
+    // works without the buffer. A shortage is reported by MP3CAL with the step's need.
     constexpr int N = 128;
-    std::vector<double> a;
-    support::assign_table(a, std::size_t(2) * N * N, 0.0, "the first product of the MP3 step");
+    std::vector<double> a(std::size_t(2) * N * N, 0.0);
     void* room = ::mmap(nullptr, BLAS_BUFFER, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (room == MAP_FAILED) throw support::OutOfMemory("the work buffer of the MP3 step's matrix products", BLAS_BUFFER);
+    if (room == MAP_FAILED) throw std::bad_alloc();
     ::munmap(room, BLAS_BUFFER);
     const double one = 1.0, zero = 0.0;
     dgemm_("N", "N", &N, &N, &N, &one, a.data(), &N, a.data(), &N, &zero, a.data() + N * N, &N);

@@ -466,10 +466,9 @@ void TRFCOR() {
 void size_h0(long long n) {
     static std::unique_ptr<double[]> h0;
     static long long room = 0;
-    if (n > room || n == 0) {
+    if (n == 0 || n > room) {  // the old buffer goes before a larger one is taken
         h0.reset();
         room = 0;
-        RUN.H0 = nullptr;
     }
     if (n > room) {
         h0 = support::work_array<double>(n, "the main buffer H0 of the direct transformation");

@@ -14,8 +14,11 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/scratch.h"
+#include "support/run_dir.h"
 
 namespace testing_common {
 
@@ -92,6 +95,34 @@ inline const fs::path& route_dir(const std::string& molecule,
     flock(lock, LOCK_UN);
     close(lock);
     return known.emplace(name, found).first->second;
+}
+
+// One program of a sequence run in the working directory, with its standard input.
+struct Step {
+    Step(const char* p, std::string in = "") : program(p), input(std::move(in)) {}
+    const char* program;
+    std::string input;
+};
+
+// Runs the steps in turn into last; every step but the last must succeed (a fatal test
+// failure names the one that did not).
+inline void run_steps(const std::vector<Step>& steps, ProgramRun& last) {
+    for (size_t s = 0; s < steps.size(); ++s) {
+        last = run_program(steps[s].program, steps[s].input);
+        if (s + 1 < steps.size()) {
+            ASSERT_EQ(last.status, 0) << steps[s].program << last.err;
+        }
+    }
+}
+
+// The frame of the run directory left dir clean: no marker, partial result or lock.
+inline void expect_frame_clean(const fs::path& dir) {
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string n = e.path().filename().string();
+        EXPECT_EQ(n.find(".RUNNING"), std::string::npos) << n << " left";
+        EXPECT_EQ(n.find(".part"), std::string::npos) << n << " left";
+        EXPECT_NE(n, support::LOCK_FILE) << "left";
+    }
 }
 
 // Copies every file of a route into the working directory.

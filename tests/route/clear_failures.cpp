@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 using testing_common::ProgramRun;
 using testing_common::read_file;
 using testing_common::RunDir;
+using testing_common::Step;
 using testing_common::write_text;
 
 const char* const WATER = "water_sto3g/molecule.inp";       // s and p shells: one count of functions
@@ -25,12 +26,6 @@ std::string molecule(const char* m) { return read_file(fs::path(SUITE_TEST_DATA)
 struct File {
     const char* name;
     const char* text;  // nullptr: the file is removed
-};
-
-struct Step {
-    Step(const char* p, std::string in = "") : program(p), input(std::move(in)) {}
-    const char* program;
-    std::string input;  // standard input
 };
 
 struct Case {
@@ -138,23 +133,12 @@ TEST_P(ClearFailures, OneLineStatusAndFilesLeft) {
             fs::remove(f.name);
     }
     ProgramRun r;
-    for (size_t s = 0; s < c.steps.size(); ++s) {
-        r = testing_common::run_program(c.steps[s].program, c.steps[s].input);
-        if (s + 1 < c.steps.size()) {
-            ASSERT_EQ(r.status, 0) << c.steps[s].program << r.err;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(testing_common::run_steps(c.steps, r));
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);
     for (const char* f : c.present) EXPECT_TRUE(fs::exists(f)) << f;
     for (const char* f : c.absent) EXPECT_FALSE(fs::exists(f)) << f;
-    // the frame of the run directory is left clean
-    for (const auto& e : fs::directory_iterator(".")) {
-        const std::string n = e.path().filename().string();
-        EXPECT_EQ(n.find(".RUNNING"), std::string::npos) << n;
-        EXPECT_EQ(n.find(".part"), std::string::npos) << n;
-        EXPECT_NE(n, "ROUTE.LOCK");
-    }
+    testing_common::expect_frame_clean(".");
 }
 
 INSTANTIATE_TEST_SUITE_P(Route, ClearFailures, ::testing::ValuesIn(cases()),

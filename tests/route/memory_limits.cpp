@@ -189,12 +189,7 @@ TEST_P(MemoryLimit, SameResultsOrOneLineAndCleanDirectory) {
         }
         for (const std::string& f : support::scratch_names(files))
             EXPECT_FALSE(fs::exists(fs::symlink_status(r.dir / f))) << f << " left";
-        for (const auto& e : fs::directory_iterator(r.dir)) {
-            const std::string n = e.path().filename().string();
-            EXPECT_EQ(n.find(".RUNNING"), std::string::npos) << n << " left";
-            EXPECT_EQ(n.find(".part"), std::string::npos) << n << " left";
-            EXPECT_NE(n, support::LOCK_FILE) << "left";
-        }
+        testing_common::expect_frame_clean(r.dir);
     }
 }
 

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 using testing_common::ProgramRun;
 using testing_common::read_file;
 using testing_common::RunDir;
+using testing_common::Step;
 using testing_common::write_text;
 
 std::string data(const std::string& rel) { return read_file(fs::path(SUITE_TEST_DATA) / rel); }
@@ -50,12 +51,6 @@ std::string stretched_water() {
     const std::string h = "1 1 0.0 -1.4941847 1.0271415";
     return m.replace(m.find(h), h.size(), "1 1 0.0 -1.6941847 1.0271415");
 }
-
-struct Step {
-    Step(const char* p, std::string in = "") : program(p), input(std::move(in)) {}
-    const char* program;
-    std::string input;  // standard input
-};
 
 struct Case {
     const char* name;
@@ -161,12 +156,7 @@ TEST_P(RunDirectory, MessageStatusAndFilesLeft) {
     copy_route(WATER);
     c.prepare();
     ProgramRun r;
-    for (size_t s = 0; s < c.steps.size(); ++s) {
-        r = testing_common::run_program(c.steps[s].program, c.steps[s].input);
-        if (s + 1 < c.steps.size()) {
-            ASSERT_EQ(r.status, 0) << c.steps[s].program << r.err;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(testing_common::run_steps(c.steps, r));
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     if (c.status != 0) {
