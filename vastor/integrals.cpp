@@ -46,7 +46,6 @@ double recalculated_all = 0.0;
 // over all occupied orbitals, the sums that tie the files together.
 double hdiag[NBASM + 1];
 struct OccupiedSums {
-    int nocc = 0;
     double orben = 0.0;       // sum of the orbital energies, from VECTOR and FOCK
     double h = 0.0;           // sum of h(i,i), from FILE53
     bool h_complete = false;  // every occupied h(i,i) in FILE53 and not zero
@@ -284,7 +283,6 @@ void RD2INT(int IUNIT) {
     double s2;
     recalculated_all = recalculated_total(RUN.NOCC, RUN.E0, s2);
     occupied = OccupiedSums{};
-    occupied.nocc = RUN.NOCC;
     occupied.h_complete = true;
     for (int i = 1; i <= RUN.NOCC; ++i) {
         occupied.orben += RUN.ORBEN[i];
@@ -381,13 +379,14 @@ void RECENE(double E1, double E2, double E0) {
         const double t = std::max(OPT.THRESH, std::isfinite(smallest_value) ? smallest_value : 0.0);
         const double bound =
             support::scf_energy_tolerance(RUN.CMO, RUN.NBAS + nfroz, RUN.NOCC + nfroz, t, t, t);
-        if (std::fabs(recalculated_all - (E1 + E2 + E0)) > bound) {
+        const double d = recalculated_all - (E1 + E2 + E0);
+        if (std::fabs(d) > bound) {
             write_free(std::cout, {" WARNING: FILE53 HOLDS NO ONE-ELECTRON INTEGRALS, AND THE SCF ENERGY FROM IT"});
-            write_free(std::cout, {" DIFFERS FROM FOCK'S BY ", recalculated_all - (E1 + E2 + E0), " (MORE THAN ", bound,
+            write_free(std::cout, {" DIFFERS FROM FOCK'S BY ", d, " (MORE THAN ", bound,
                                    "):"});
             write_free(std::cout, {" IT MAY BELONG TO OTHER ORBITALS, OR WAS MADE WITH LOOSE THRESHOLDS"});
             std::cerr << " VASTOR WARNING: the SCF energy from FILE53 (no one-electron integrals) differs from FOCK's by "
-                      << support::free_line({recalculated_all - (E1 + E2 + E0)})
+                      << support::free_line({d})
                       << " hartree: FILE53 may not belong to VECTOR and FOCK, or was made with loose thresholds\n";
         }
     }
