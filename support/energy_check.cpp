@@ -50,4 +50,10 @@ void check_scf_energy(double recalculated, double read, double tolerance, const 
     stop(text);
 }
 
+void warn_loose_thresholds(const std::string& program, double difference) {
+    if (std::fabs(difference) <= 1.0e-6) return;
+    std::cerr << ' ' << program << " WARNING: the SCF energy recalculated from the MO integrals differs from FOCK's by"
+              << free_line({difference}) << " hartree: the thresholds are too loose for correlation energies\n";
+}
+
 }  // namespace support

@@ -26,4 +26,9 @@ double same_run_tolerance(double scf_energy);
 void check_same_run(const std::string& label_a, double a, const std::string& label_b, double b, double tolerance,
                     const std::string& files);
 
+// The SCF energy recalculated from the MO integrals minus FOCK's, within what the thresholds
+// can explain: beyond 1.0E-6 hartree, more than correlation energies bear. Then one line on
+// standard error, after the program's name; the run goes on.
+void warn_loose_thresholds(const std::string& program, double difference);
+
 }  // namespace support

@@ -353,11 +353,7 @@ void energy_check(bool guard) {
         support::check_scf_energy(
             etot, read, support::scf_energy_tolerance(RUN.CMO, RUN.NBAS, RUN.NOCC, RUN.THRE1, RUN.THRE2, RUN.THRE3),
             "VECTOR, FOCK, HAMILTO AND FILE04");
-        // within what the thresholds can explain, but more than correlation energies bear
-        if (std::fabs(etot - read) > 1.0e-6)
-            std::cerr << " ZOLK WARNING: the SCF energy recalculated from the MO integrals differs from FOCK's by"
-                      << support::free_line({etot - read})
-                      << " hartree: the thresholds are too loose for correlation energies\n";
+        support::warn_loose_thresholds("ZOLK", etot - read);
     }
     std::cout << '\n';
     support::CPUMSGF("ENER");
