@@ -49,6 +49,7 @@ struct OccupiedSums {
     double orben = 0.0;       // sum of the orbital energies, from VECTOR and FOCK
     double h = 0.0;           // sum of h(i,i), from FILE53
     bool h_complete = false;  // every occupied h(i,i) in FILE53 and not zero
+    double s2 = 0.0;          // sum over i, j of 2 (ii|jj) - (ij|ij), from FILE53
 } occupied;
 
 // 2 sum of the occupied orbital energies + E0 - S2, S2 = sum over i, j of 2 (ii|jj) - (ij|ij).
@@ -283,6 +284,7 @@ void RD2INT(int IUNIT) {
     double s2;
     recalculated_all = recalculated_total(RUN.NOCC, RUN.E0, s2);
     occupied = OccupiedSums{};
+    occupied.s2 = s2;
     occupied.h_complete = true;
     for (int i = 1; i <= RUN.NOCC; ++i) {
         occupied.orben += RUN.ORBEN[i];
@@ -371,6 +373,9 @@ void RECENE(double E1, double E2, double E0) {
         support::check_same_run(" ONE-ELECTRON ENERGY FROM FILE53                 ", 2.0 * occupied.h,
                                 " ONE-ELECTRON ENERGY OF FOCK                     ", E1, tolerance,
                                 "FILE53, VECTOR AND FOCK");
+        // the check of the transformation on the file it wrote, which may be older than
+        // FOCK's run (kept under NOBIEL) and made with other thresholds
+        support::warn_loose_thresholds("VASTOR", 2.0 * occupied.h + occupied.s2 + E0 - (E1 + E2 + E0));
     } else {
         // A file without one-electron integrals (NOMONO): only the energy above is left,
         // and the thresholds of the transformation are not in FILE53; its smallest
@@ -388,6 +393,8 @@ void RECENE(double E1, double E2, double E0) {
             std::cerr << " VASTOR WARNING: the SCF energy from FILE53 (no one-electron integrals) differs from FOCK's by "
                       << support::free_line({d})
                       << " hartree: FILE53 may not belong to VECTOR and FOCK, or was made with loose thresholds\n";
+        } else {
+            support::warn_loose_thresholds("VASTOR", d);
         }
     }
     support::CPUMSGF("ETOT");

@@ -1,6 +1,8 @@
 // Files of two runs in one directory: water, then water with one O-H bond stretched. The
 // energies that the files of one run give alike tell the runs apart; the thresholds of the
 // transformation, however loose, never do.
+#include <algorithm>
+
 #include "pair_fixture.h"
 
 namespace vastortest {
@@ -52,35 +54,55 @@ TEST(MixedRuns, EnergyCheckNamesTheFiles) {
 }
 
 // Every option combination the transformation accepts gives files the perturbation program
-// accepts; thresholds too loose for correlation energies are said on standard error.
+// accepts; thresholds too loose for correlation energies are said on standard error, in one
+// line, by the transformation that used them and by every perturbation run on its FILE53,
+// also when a later transformation keeps that file (NOBIEL) and checks nothing.
 TEST(MixedRuns, LooseThresholdsAreNoMix) {
+    const std::string loose = " VASTOR WARNING: the SCF energy recalculated from the MO integrals differs";
+    const std::string no_mono = " VASTOR WARNING: the SCF energy from FILE53";
     struct Case {
         const char* zolk_options;
-        bool zolk_warns, vastor_warns;
+        const char* kept_by;  // options of a second transformation that keeps FILE53, or none
+        bool zolk_warns;
+        const std::string* vastor_warns;  // the beginning of vastor's one line, or none
     };
     const Case cases[] = {
-        {"", false, false},
-        {"THRE1 \n3\n", true, false},
-        {"THRE2 \n3\n", true, false},
-        {"ALL   \nTHRESH\n5\n", false, false},
-        {"THRESH\n3\n", true, false},
-        {"NOMONO\nTHRE1 \n3\n", false, true},
+        {"", nullptr, false, nullptr},
+        {"THRE1 \n3\n", nullptr, true, &loose},
+        {"THRE2 \n3\n", nullptr, true, &loose},
+        {"ALL   \nTHRESH\n5\n", nullptr, false, nullptr},
+        {"THRESH\n3\n", nullptr, true, &loose},
+        {"THRESH\n3\n", "NOBIEL\n", true, &loose},
+        {"", "NOBIEL\n", false, nullptr},
+        {"NOMONO\n", nullptr, false, nullptr},
+        {"NOMONO\nTHRE1 \n3\n", nullptr, false, &no_mono},
     };
     for (const Case& c : cases) {
+        const std::string name = std::string(c.zolk_options) + (c.kept_by ? std::string("then ") + c.kept_by : "");
         RunDir dir("vastor-loose");
         copy_route("water_ccpvdz/molecule.inp");
         write_text("INPUT.ZOL", std::string("*ZOL\n") + c.zolk_options + "*END\n");
         const ProgramRun zolk = run_program("zolk");
-        ASSERT_EQ(zolk.status, 0) << c.zolk_options << zolk.err;
+        ASSERT_EQ(zolk.status, 0) << name << zolk.err;
         EXPECT_EQ(zolk.err.rfind(" ZOLK WARNING: the SCF energy recalculated from the MO integrals differs", 0) == 0,
                   c.zolk_warns)
-            << c.zolk_options << zolk.err;
+            << name << zolk.err;
+        if (c.kept_by) {
+            write_text("INPUT.ZOL", std::string("*ZOL\n") + c.kept_by + "*END\n");
+            const ProgramRun again = run_program("zolk");
+            ASSERT_EQ(again.status, 0) << name << again.err;
+            EXPECT_EQ(again.err, "") << name;
+        }
         write_text("INPUT.VAS", "*VAS\nMP3   \n*END\n");
         const ProgramRun vastor = run_program("vastor");
-        EXPECT_EQ(vastor.status, 0) << c.zolk_options << vastor.err;
-        EXPECT_EQ(vastor.err.rfind(" VASTOR WARNING: the SCF energy from FILE53", 0) == 0, c.vastor_warns)
-            << c.zolk_options << vastor.err;
-        EXPECT_NE(vastor.out.find("CORRELATION ENERGY (MP3"), std::string::npos) << c.zolk_options;
+        EXPECT_EQ(vastor.status, 0) << name << vastor.err;
+        if (c.vastor_warns) {
+            EXPECT_EQ(vastor.err.rfind(*c.vastor_warns, 0), 0u) << name << vastor.err;
+            EXPECT_EQ(std::count(vastor.err.begin(), vastor.err.end(), '\n'), 1) << name << vastor.err;
+        } else {
+            EXPECT_EQ(vastor.err, "") << name;
+        }
+        EXPECT_NE(vastor.out.find("CORRELATION ENERGY (MP3"), std::string::npos) << name;
     }
 }
 
