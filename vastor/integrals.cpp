@@ -335,7 +335,9 @@ void RD2INT(int IUNIT) {
         write_free(std::cout, {" AND A VIRTUAL ORBITAL (A FILE WRITTEN UNDER OVOV?): EN2, EN2S, THEIR FOCK"});
         write_free(std::cout, {" CORRECTIONS AND MP3 NEED THE FULL FILE; THE MP2 ROWS ARE NOT AFFECTED."});
         std::cout << '\n';
-        std::cerr << " VASTOR WARNING: FILE53 HOLDS NO (II|AA) INTEGRALS (WRITTEN UNDER OVOV?): EN2 AND EN2S ARE NOT RIGHT\n";
+        // under MP3 the run stops for the same cause, and its stop says so
+        if (!OPT.MP3 || !pair_energies_only())
+            std::cerr << " VASTOR WARNING: FILE53 HOLDS NO (II|AA) INTEGRALS (WRITTEN UNDER OVOV?): EN2 AND EN2S ARE NOT RIGHT\n";
     }
 
     support::CPUMSGF("RD2I");

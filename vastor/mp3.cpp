@@ -53,11 +53,8 @@ int read_scratch(Mp3File f, Each&& each) {
     return count;
 }
 
-// A MO integral file transformed for the pair energies alone holds no (oo|vv) and no (vv|vv)
-// integral, though every virtual orbital has its own (aa|aa) (without occupied orbitals
-// there is nothing to correlate, and MP3 is zero either way).
 void refuse_partial_transformation() {
-    if (RUN.NOCC <= 0 || RUN.NBAS <= RUN.NOCC || SCR.NOOVV + SCR.NVVVV > 0) return;
+    if (!pair_energies_only()) return;
     write_free(std::cout, {});
     write_free(std::cout, {" THE MO INTEGRAL FILE HOLDS NO (oo|vv) AND NO (vv|vv) INTEGRALS:"});
     write_free(std::cout, {" IT WAS TRANSFORMED FOR THE PAIR ENERGIES ONLY (KEYWORD OVOV)."});
@@ -119,6 +116,11 @@ void mp3_step() {
 }
 
 }  // namespace
+
+// A MO integral file transformed for the pair energies alone holds no (oo|vv) and no (vv|vv)
+// integral, though every virtual orbital has its own (aa|aa) (without occupied orbitals
+// there is nothing to correlate, and MP3 is zero either way).
+bool pair_energies_only() { return RUN.NOCC > 0 && RUN.NBAS > RUN.NOCC && SCR.NOOVV + SCR.NVVVV == 0; }
 
 void MP3CAL() {
     refuse_partial_transformation();

@@ -132,6 +132,8 @@ void PERTEN();
 
 // MP3
 void MP3CAL();
+// Whether FILE53, as read under MP3, was transformed for the pair energies only: MP3 refuses it.
+bool pair_energies_only();
 void MP3LOC();
 
 }  // namespace vastor

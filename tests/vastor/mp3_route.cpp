@@ -47,7 +47,8 @@ TEST_F(Mp3Route, EnergiesEqualTheReference) {
     }
 }
 
-// FILE53 written under "OVOV  ": the pair energies come out, then a clear stop.
+// FILE53 written under "OVOV  ": the pair energies come out, then a clear stop, the one line
+// on standard error.
 TEST_F(Mp3Route, PairEnergyTransformationStopsBeforeMp3) {
     ASSERT_TRUE(ok_) << "the route up to the transformation failed";
     write_text("INPUT.ZOL", "*ZOL\nOVOV  \n*END\n");
@@ -56,7 +57,7 @@ TEST_F(Mp3Route, PairEnergyTransformationStopsBeforeMp3) {
     const ProgramRun r = vastor(0);
     EXPECT_EQ(r.status, 1);
     EXPECT_NEAR(number_after(r.out, " CORRELATION ENERGY (MP2 LOC.)"), json_number(ref_, "mp2_corr_all"), 1e-9);
-    EXPECT_NE(r.err.find("MP3 NEEDS THE FULL TRANSFORMATION"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, " MP3 NEEDS THE FULL TRANSFORMATION: RUN ZOLK WITHOUT OVOV \n");
     EXPECT_EQ(r.out.find("THE MP3 CALCULATION"), std::string::npos);
     for (const char* f : vastor::MP3NAME) EXPECT_FALSE(fs::exists(f)) << f;
     shell("zolk > zolk.output 2>&1");  // the full file again
