@@ -33,6 +33,12 @@ bool exponent_fits(double e) {
 
 std::string num(long long v) { return std::to_string(v); }
 
+// A real in full, for a message.
+std::string real(double x) {
+    const std::string s = free_line({x});
+    return s.substr(s.find_first_not_of(' '));
+}
+
 // The layout of a real in a 20-column field after another item: 12 decimals, or 11 where
 // 12 would fill all 20 columns (|x| from 1.0D+6, or 1.0D+5 when negative) and leave no
 // blank before it. With 11 decimals such a value still carries 17 significant digits, so
@@ -160,7 +166,11 @@ void check_system_file(const SystemFile& sys) {
                 refuse("A COUNT OF " + shell);
             for (int p = s.first_prim; p < s.first_prim + s.NPRIM; ++p) {
                 if (!(sys.EXPN[p] > 0.0) || !fits(sys.EXPN[p], 24, 12) || !fits(sys.COEF[p], 20, 12))
-                    refuse("AN EXPONENT OR COEFFICIENT OF " + shell);
+                    stop(" SYSTEM.TESSO: AN EXPONENT OR COEFFICIENT OF " + shell + " DOES NOT FIT ITS COLUMNS",
+                         "the primitive of exponent " + real(sys.EXPN[p]) + " on atom " + num(a + 1) +
+                             " has the normalised coefficient " + real(sys.COEF[p]) +
+                             "; the system file holds exponents below 1.0D+11 and coefficients above "
+                             "-1.0D+6 and below 1.0D+7");
                 if (!exponent_fits(sys.EXPN[p]))
                     stop(" SYSTEM.TESSO: AN EXPONENT OF " + shell +
                          " IS TOO SMALL FOR ITS COLUMNS (BELOW 1.0D-12)");
