@@ -179,13 +179,14 @@ std::string e_format(double x) {
     return s;
 }
 
-// The largest element of FDS - SDF that counts as converged. Its rounding floor grows with
-// the Fock matrix: the largest |F(p,q)| (the kinetic energy of the tightest primitive,
-// 1.5 times its exponent) is known only to eps relative, and each element of FDS sums n
-// such terms, whose rounding is bounded by n eps times their size. Water in cc-pVDZ with
-// an s of exponent 1.0D6 on oxygen settles at 1 to 3 eps max|F| (2 to 4.5D-10), a fixed
-// 1.0D-10 is never reached; n eps max|F| stays above that floor, and below 1.0D-10 for
-// every basis without such primitives (first-row atoms: max|F| of 20-40 hartree).
+// The largest element of FDS - SDF that counts as converged. Rounding sets a floor under
+// it that grows with the Fock matrix: F is known to eps relative to its largest element
+// (a tight primitive's kinetic energy, 1.5 times its exponent), and each element of FDS
+// sums n such products, whose rounding is bounded by n eps times their size. Water in
+// cc-pVDZ with an s of exponent 1.0D6 on oxygen (max|F| 1.5D6 hartree) settles at 1 to 3
+// eps max|F|, 2 to 4.5D-10, and never reaches 1.0D-10; n eps max|F| lies above that
+// floor, and below 1.0D-10 for bases without such primitives (max|F| of 15 to 25 hartree
+// in the molecules of the tests, up to 180 functions).
 double commutator_criterion(const Matrix& f, int n) {
     double fmax = 0.0;
     for (int q = 1; q <= n; ++q)
