@@ -27,7 +27,10 @@ public:
 
 inline constexpr int MAXIT = 100;        // SCF iterations at most
 inline constexpr double ECONV = 1.0e-10; // energy change at convergence
-inline constexpr double CCONV = 1.0e-10; // largest element of FDS - SDF at convergence
+inline constexpr double CCONV = 1.0e-10; // largest element of FDS - SDF at convergence, unless
+                                         // the rounding of the Fock matrix is larger (scf)
+inline constexpr double SREFUSE = 1.0e-10; // smallest overlap eigenvalue taken
+inline constexpr double SNEAR = 1.0e-8;    // below it the basis is nearly linearly dependent
 inline constexpr int NDIIS = 8;          // Fock matrices kept for the extrapolation
 
 // Run data of one SCF run (one static instance, KIV).
@@ -45,6 +48,7 @@ struct KivData {
     int NITER = 0;        // iterations used
     Matrix S, H;          // AO overlap and core Hamiltonian
     Matrix X;             // orthogonaliser S^-1/2
+    double SMIN = 0.0;    // smallest eigenvalue of S
     Matrix C;             // MO coefficients, C(k, i) = function k in MO i, ascending energy
     Matrix D;             // AO density of the occupied MOs, 2 sum_i C(p,i) C(q,i)
     Matrix F;             // AO Fock matrix of D

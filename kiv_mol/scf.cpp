@@ -1,7 +1,9 @@
 // Closed-shell restricted Hartree-Fock: symmetric orthogonalisation, core-Hamiltonian
 // start, Pulay's DIIS on the orthogonalised commutator FDS - SDF.
+#include <cfloat>
 #include <cmath>
 #include <iostream>
+#include <string>
 
 #include "kiv_mol/kiv_mol.h"
 #include "support/format.h"
@@ -169,6 +171,29 @@ private:
 
 Diis diis;
 
+// A small positive number for a message, in E format ("0.3300E-10").
+std::string e_format(double x) {
+    std::string s = support::format("(E11.4)", {x});
+    s.erase(0, s.find_first_not_of(' '));
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+}
+
+// The largest element of FDS - SDF that counts as converged. Rounding sets a floor under
+// it that grows with the Fock matrix: F is known to eps relative to its largest element
+// (a tight primitive's kinetic energy, 1.5 times its exponent), and each element of FDS
+// sums n such products, whose rounding is bounded by n eps times their size. Water in
+// cc-pVDZ with an s of exponent 1.0D6 on oxygen (max|F| 1.5D6 hartree) settles at 1 to 3
+// eps max|F|, 2 to 4.5D-10, and never reaches 1.0D-10; n eps max|F| lies above that
+// floor, and below 1.0D-10 for bases without such primitives (max|F| of 15 to 25 hartree
+// in the molecules of the tests, up to 180 functions).
+double commutator_criterion(const Matrix& f, int n) {
+    double fmax = 0.0;
+    for (int q = 1; q <= n; ++q)
+        for (int p = 1; p <= n; ++p) fmax = std::fmax(fmax, std::fabs(f(p, q)));
+    return std::fmax(CCONV, n * DBL_EPSILON * fmax);
+}
+
 }  // namespace
 
 // X = U s^-1/2 U^T from the eigenvectors U and eigenvalues s of the overlap.
@@ -182,8 +207,9 @@ void orthogonaliser() {
     if (ierr != 0)
         fail("the eigensolver failed on the overlap matrix (IERR = " + std::to_string(ierr) + ")");
     support::write_free(std::cout, {" SMALLEST EIGENVALUE OF THE OVERLAP ", s[0]});
-    if (!(s[0] > 1.0e-10))
-        fail("OVERLAP: the smallest eigenvalue of the overlap matrix is " + std::to_string(s[0]) +
+    KIV.SMIN = s[0];
+    if (!(s[0] > SREFUSE))
+        fail("OVERLAP: the smallest eigenvalue of the overlap matrix is " + e_format(s[0]) +
              ": the basis functions are linearly dependent (or the file is damaged)");
     for (int m = 0; m < n; ++m) s[m] = 1.0 / std::sqrt(s[m]);
     for (int q = 1; q <= n; ++q)
@@ -205,7 +231,7 @@ void scf(int maxit) {
     diis.reset();
 
     std::cout << '\n';
-    double eold = 0.0, e1 = 0.0, e2 = 0.0, change = 0.0, errmax = 0.0;
+    double eold = 0.0, e1 = 0.0, e2 = 0.0, change = 0.0, errmax = 0.0, cconv = CCONV;
     bool converged = false;
     int it = 0;
     while (it < maxit) {
@@ -225,7 +251,8 @@ void scf(int maxit) {
             }
         change = etot - eold;
         eold = etot;
-        converged = it > 1 && std::fabs(change) < ECONV && errmax < CCONV;
+        cconv = commutator_criterion(k.F, n);
+        converged = it > 1 && std::fabs(change) < ECONV && errmax < cconv;
         int used = 0;
         if (!converged) {
             mul(err, k.X, t, n);
@@ -241,11 +268,18 @@ void scf(int maxit) {
         density(k.C, k.D);
     }
     k.NITER = it;
-    if (!converged)
+    if (!converged) {
+        // Nearly dependent functions make the orbital coefficients, and the rounding of
+        // the density, large: the usual cause when a sound molecule does not converge.
+        const std::string near =
+            k.SMIN < SNEAR ? "; the basis is nearly linearly dependent (smallest eigenvalue of the overlap " +
+                                 e_format(k.SMIN) + ")"
+                           : "";
         fail("SCF not converged in " + std::to_string(maxit) + " iterations: last energy change " +
              support::free_line({change}) + ", largest element of FDS - SDF" +
              support::free_line({errmax}) + " (needed below" + support::free_line({ECONV}) +
-             " and" + support::free_line({CCONV}) + ")");
+             " and" + support::free_line({cconv}) + ")" + near);
+    }
 
     // The orbitals of the converged Fock matrix, and the Fock matrix and energies of
     // exactly those orbitals.

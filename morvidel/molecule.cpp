@@ -35,6 +35,14 @@ std::string number(double x) {
     return buf;
 }
 
+}  // namespace
+
+std::string beyond_limit(int count, const char* what, const std::string& at, int limit) {
+    return std::to_string(count) + ' ' + what + " at " + at + "; morvidel takes at most " + std::to_string(limit);
+}
+
+namespace {
+
 std::string where(int atom, int shell_on_atom) {
     return " ATOM " + std::to_string(atom) + ", SHELL " + std::to_string(shell_on_atom) + ": ";
 }
@@ -146,7 +154,9 @@ void RDMOLG() {
             ++m.NSHL;
             if (m.NSHL > NSHLMX) {
                 write_free(std::cout, {" NSHL = ", m.NSHL, "; THIS IS BEYOND MAXIMUM OF ", NSHLMX});
-                support::stop(" TOO MANY SHELLS, INCREASE NSHLMX ");
+                support::stop(" TOO MANY SHELLS, INCREASE NSHLMX ",
+                              beyond_limit(m.NSHL, "shells", "shell " + std::to_string(k) + " of atom " +
+                                                                 std::to_string(i), NSHLMX));
             }
             const int s = m.NSHL;
             int l = 0, nprim = 0;
@@ -178,7 +188,12 @@ void RDMOLG() {
             int first = m.NPRTOT + 1;
             for (int p = 1; p <= nprim; ++p) {
                 ++m.NPRTOT;
-                if (m.NPRTOT > NPRIMX) support::stop(" TOO MANY PRIMITIVES, ADJUST NPRIMX");
+                if (m.NPRTOT > NPRIMX)
+                    support::stop(" TOO MANY PRIMITIVES, ADJUST NPRIMX",
+                                  beyond_limit(m.NPRTOT, "primitives",
+                                               "primitive " + std::to_string(p) + " of shell " +
+                                                   std::to_string(k) + " of atom " + std::to_string(i),
+                                               NPRIMX));
                 in.read(m.EXPN[m.NPRTOT], m.COEF[m.NPRTOT]);
                 if (!(m.EXPN[m.NPRTOT] > 0.0))
                     support::stop(where(i, k) + "EXPONENT " +

@@ -115,7 +115,9 @@ void RDMOLS() {
 
         for (int s = 1; s <= nsh; ++s) {
             ++MOL.NSHL;
-            if (MOL.NSHL > NSHLMX) support::stop(" TOO MANY SHELLS, INCREASE NSHLMX ");
+            if (MOL.NSHL > NSHLMX)
+                support::stop(" TOO MANY SHELLS, INCREASE NSHLMX ",
+                              beyond_limit(MOL.NSHL, "shells", "shell " + num(s) + " of atom " + num(i), NSHLMX));
             int l = 0, n = 0;
             double zeta = 0.0;
             in.read(l, n, zeta);

@@ -94,6 +94,12 @@ void RDINP() {
 
 namespace {
 
+// The reason of a stop at a build limit: "201 basis functions in SYSTEM.TESSO; pirnel
+// takes at most 200".
+std::string beyond(long long count, const char* what, int limit) {
+    return std::to_string(count) + ' ' + what + " in SYSTEM.TESSO; pirnel takes at most " + std::to_string(limit);
+}
+
 // The echo of the system file as it is read: each atom and shell is printed before the
 // next is read, and the atom count is held against the atom arrays at once.
 class SystemEcho : public support::SystemFileEcho {
@@ -104,7 +110,7 @@ public:
         std::cout << '\n';
         if (natom > NATMX) {
             write_free(std::cout, {" NATOM (", natom, " ) > NATMX (", NATMX, " )"});
-            support::stop("INCREASE NATMX");
+            support::stop("INCREASE NATMX", beyond(natom, "atoms", NATMX));
         }
     }
     void atom(int a, const support::SystemAtom& at) override {
@@ -235,15 +241,16 @@ void run_pirnel() {
 
     if (BAS.NBAS > NBASM) {
         write_free(std::cout, {" NBAS (", BAS.NBAS, " ) > NBASM (", NBASM, " )"});
-        support::stop("INCREASE NBASM");
+        support::stop("INCREASE NBASM",
+                      beyond(BAS.NBAS, OPT.CARTES ? "cartesian basis functions" : "basis functions", NBASM));
     }
     if (BAS.NSHLT > NSHLMX) {
         write_free(std::cout, {" NSHLT (", BAS.NSHLT, " ) > NSHLMX (", NSHLMX, " )"});
-        support::stop("INCREASE NSHLMX");
+        support::stop("INCREASE NSHLMX", beyond(BAS.NSHLT, "shells", NSHLMX));
     }
     if (BAS.NPRIMT > NPRIMX) {
         write_free(std::cout, {" NPRIM (", BAS.NPRIMT, " ) > NPRIMX (", NPRIMX, " )"});
-        support::stop("INCREASE NPRIMX");
+        support::stop("INCREASE NPRIMX", beyond(BAS.NPRIMT, "primitives", NPRIMX));
     }
     check_shell_types(too_high);
 

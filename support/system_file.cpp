@@ -1,6 +1,7 @@
 #include "support/system_file.h"
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "support/format.h"
@@ -11,7 +12,10 @@ namespace support {
 
 namespace {
 
-constexpr int MAXCOUNT = 999999;  // the widest count a six-column field holds
+// The widest counts a six-column field holds with a blank before them, so that the
+// free-format readers do not join them to the item before.
+constexpr int MAXCOUNT = 99999;
+constexpr int MINCOUNT = -9999;
 
 // Written with d decimals in w columns, the value reads back: finite, no asterisks.
 bool fits(double x, int w, int d) {
@@ -28,6 +32,18 @@ bool exponent_fits(double e) {
 }
 
 std::string num(long long v) { return std::to_string(v); }
+
+// A real in full, for a message.
+std::string real(double x) {
+    const std::string s = free_line({x});
+    return s.substr(s.find_first_not_of(' '));
+}
+
+// The layout of a real in a 20-column field after another item: 12 decimals, or 11 where
+// 12 would fill all 20 columns (|x| from 1.0D+6, or 1.0D+5 when negative) and leave no
+// blank before it. With 11 decimals such a value still carries 17 significant digits, so
+// it reads back as the same number.
+const char* field20(double x) { return format("(F20.12)", {x})[0] == ' ' ? "F20.12" : "F20.11"; }
 
 }  // namespace
 
@@ -146,11 +162,15 @@ void check_system_file(const SystemFile& sys) {
             const std::string shell = "SHELL " + num(k) + " ON " + atom;
             if (s.L < 0 || s.L > MAXL)
                 stop(" SYSTEM.TESSO: " + shell + " HAS L = " + num(s.L) + ", BEYOND 0 TO " + num(MAXL));
-            if (s.NPRIM < 1 || s.NPRIM > MAXCOUNT || s.NQN < -99999 || s.NQN > MAXCOUNT)
+            if (s.NPRIM < 1 || s.NPRIM > MAXCOUNT || s.NQN < MINCOUNT || s.NQN > MAXCOUNT)
                 refuse("A COUNT OF " + shell);
             for (int p = s.first_prim; p < s.first_prim + s.NPRIM; ++p) {
                 if (!(sys.EXPN[p] > 0.0) || !fits(sys.EXPN[p], 24, 12) || !fits(sys.COEF[p], 20, 12))
-                    refuse("AN EXPONENT OR COEFFICIENT OF " + shell);
+                    stop(" SYSTEM.TESSO: AN EXPONENT OR COEFFICIENT OF " + shell + " DOES NOT FIT ITS COLUMNS",
+                         "the primitive of exponent " + real(sys.EXPN[p]) + " on atom " + num(a + 1) +
+                             " has the normalised coefficient " + real(sys.COEF[p]) +
+                             "; the system file holds exponents below 1.0D+11 and coefficients above "
+                             "-1.0D+6 and below 1.0D+7");
                 if (!exponent_fits(sys.EXPN[p]))
                     stop(" SYSTEM.TESSO: AN EXPONENT OF " + shell +
                          " IS TOO SMALL FOR ITS COLUMNS (BELOW 1.0D-12)");
@@ -164,15 +184,19 @@ void write_system_file(std::ostream& out, const SystemFile& sys) {
     write_free(out, {sys.NATOM});
     for (int a = 0; a < sys.NATOM; ++a) {
         const SystemAtom& at = sys.atom[a];
-        write_format(out, "(I3,I6,3F20.12)", {at.IZ, at.NSH, at.XYZ[0], at.XYZ[1], at.XYZ[2]});
+        const std::string atom_layout = std::string("(I3,I6,") + field20(at.XYZ[0]) + ',' +
+                                        field20(at.XYZ[1]) + ',' + field20(at.XYZ[2]) + ')';
+        write_format(out, atom_layout, {at.IZ, at.NSH, at.XYZ[0], at.XYZ[1], at.XYZ[2]});
         for (int k = 0; k < at.NSH; ++k) {
             const SystemShell& s = sys.shell[at.first_shell + k];
             if (sys.SLATER)
                 write_format(out, "(3I6)", {s.L, s.NPRIM, s.NQN});
             else
                 write_format(out, "(2I6)", {s.L, s.NPRIM});
+            // the exponent starts the line: it may fill its 24 columns
             for (int p = s.first_prim; p < s.first_prim + s.NPRIM; ++p)
-                write_format(out, "(F24.12,F20.12)", {sys.EXPN[p], sys.COEF[p]});
+                write_format(out, std::string("(F24.12,") + field20(sys.COEF[p]) + ')',
+                             {sys.EXPN[p], sys.COEF[p]});
         }
     }
 }

@@ -7,6 +7,8 @@
 //   per shell:     L, NPRIM [, n]            (2I6) or, Slater route, (3I6)
 //   per primitive: exponent, coefficient     (F24.12,F20.12)
 //
+// A real that would fill its 20 columns is written with 11 decimals instead, so that a
+// blank still parts it from the item before it (the readers read the file free-format).
 // The shells stand in file order (the writer's caller groups them by L per atom).
 #include <ostream>
 #include <string>
@@ -76,8 +78,8 @@ public:
 // Reads the whole file (free-format, surplus items ignored, a third integer on a shell
 // line kept as NQN). A short or malformed file, and every value the writer would
 // refuse, end in IoError naming the file, the line, the atom/shell/primitive and the
-// limit: atom count 1..MXATOM, charge 0..MAXZ, shell count 0..999999, L 0..MAXL,
-// NPRIM 1..999999, coordinates and coefficients that fit F20.12, exponents positive
+// limit: atom count 1..MXATOM, charge 0..MAXZ, shell count 0..99999, L 0..MAXL,
+// NPRIM 1..99999, coordinates and coefficients that fit F20.12, exponents positive
 // and within F24.12 (not printed as zero).
 void read_system_file(TextReader& in, SystemFile& sys, SystemFileEcho* echo = nullptr);
 

@@ -113,7 +113,9 @@ void VASTOR() {
     std::cout << '\n';
     if (nbas > NBASM) {
         write_free(std::cout, {"NBAS, MAXIMUM: ", nbas, NBASM});
-        support::stop("INCREASE NBASM IN param AND RECOMPILE");
+        support::stop("INCREASE NBASM IN param AND RECOMPILE",
+                      std::to_string(nbas) + " basis functions in SYSTEM.TESSO; vastor takes at most " +
+                          std::to_string(NBASM));
     }
     const int NBAS = RUN.NBAS;
 

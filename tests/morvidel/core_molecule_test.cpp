@@ -244,6 +244,38 @@ TEST(CoreRdmolg, Refusals) {
     }
 }
 
+// Standard error names the count reached, where it was reached, and the limit.
+TEST(CoreRdmolg, BuildLimitsNameTheCount) {
+    auto shell = [](int l, int n) {
+        std::string s = std::to_string(l) + " " + std::to_string(n) + "\n";
+        for (int k = 1; k <= n; ++k) s += std::to_string(0.1 * k) + " 0.5\n";
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string reason;
+    } cases[] = {
+        {"401 shells", many_shells(2, 401), "401 shells at shell 401 of atom 1; morvidel takes at most 400"},
+        {"601 primitives on the second atom",
+         "2\n2 1 0 0 0\n" + shell(0, 450) + "2 2 0 0 1.4\n" + shell(0, 100) + shell(1, 60),
+         "601 primitives at primitive 51 of shell 2 of atom 2; morvidel takes at most 600"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_state();
+        std::istringstream in(c.input);
+        molecule_input().attach(in, "standard input");
+        CoutCapture out;
+        try {
+            RDMOLG();
+            ADD_FAILURE() << "no stop";
+        } catch (const support::Stop& s) {
+            EXPECT_EQ(s.reason(), c.reason);
+        }
+    }
+}
+
 TEST(CoreRdmolg, MalformedNumberNamesTheLine) {
     fresh_state();
     std::istringstream in("1\n2 1 0.0 0.0 0.0\n0 2\n1.0 1.0\n0.5 1.O\n");

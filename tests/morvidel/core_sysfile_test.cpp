@@ -81,7 +81,8 @@ TEST(CoreWrsys, ShellsGroupedByLPerAtom) {
 }
 
 // A value wider than its field would be written as asterisks that no reader takes back:
-// refused, and no file is left. The widest values that fit are written.
+// refused, and no file is left. The widest values that fit are written, those that would
+// fill their field with a decimal fewer, so that a blank parts them from the item before.
 TEST(CoreWrsys, ValuesBeyondTheirColumnsAreRefused) {
     struct Case {
         const char* name;
@@ -104,8 +105,8 @@ TEST(CoreWrsys, ValuesBeyondTheirColumnsAreRefused) {
             WRSYS();
             const auto lines = lines_of(read_file("SYSTEM.TESSO"));
             ASSERT_EQ(lines.size(), 7u);
-            EXPECT_EQ(lines[4], "  1     1      0.000000000000-999999.500000000000      0.000000000000");
-            EXPECT_EQ(lines[6], "99999999999.000000000000-999999.500000000000");
+            EXPECT_EQ(lines[4], "  1     1      0.000000000000 -999999.50000000000      0.000000000000");
+            EXPECT_EQ(lines[6], "99999999999.000000000000 -999999.50000000000");
         } else {
             EXPECT_EQ(stop_text([] { WRSYS(); }), c.stop);
             EXPECT_FALSE(fs::exists("SYSTEM.TESSO"));

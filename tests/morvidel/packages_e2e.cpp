@@ -221,7 +221,9 @@ std::vector<StopCase> stop_cases() {
          {" you asked for a 1P - SHELL WITH EXPONENT       1.500000000000",
           "  that means L >= N, which is impossible ", "  check your basis set "}},
         {"SlaterShellLimit", SLATER, slater_atoms(1, 401), 1,
-         " TOO MANY SHELLS, INCREASE NSHLMX \n", {}, {}},
+         " TOO MANY SHELLS, INCREASE NSHLMX -- MORVIDEL STOPPED: 401 shells at shell 401 of atom 1; morvidel "
+         "takes at most 400\n",
+         {}, {}},
         {"SlaterOpenShell", "*INP\nCHARGE\n1\nSLATER\n4\n*END\n", slater_atoms(1, 1), 1,
          " NO OPEN SHELLS ALLOWED FOR THE MOMENT ? -- MORVIDEL STOPPED: odd electron count 1 (nuclear charges 2, "
          "charge 1): the suite treats closed shells only\n", {},

@@ -27,6 +27,7 @@ using testing_common::write_text;
 struct RunResult {
     std::string out;
     std::string stop;
+    std::string reason;  // of the stop, for standard error
     bool stopped = false;
     bool io_error = false;
     std::string error;
@@ -40,6 +41,7 @@ inline RunResult run_pirnel() {
     } catch (const support::Stop& s) {
         r.stopped = true;
         r.stop = s.text();
+        r.reason = s.reason();
     } catch (const support::IoError& e) {
         r.io_error = true;
         r.error = e.what();

@@ -63,7 +63,8 @@ TEST(Program, StopsReachStandardError) {
          " CHOOSE CORRECT OPTION -- PIRNEL STOPPED: UNKNOWN KEYWORD <MONO  > IN INPUT.PIR\n"},
         {"no system file", nullptr, "*PIR\n*END\n", 1,
          " PIRNEL STOPPED: no file SYSTEM.TESSO in the run directory: run morvidel with the keyword TESSO first\n"},
-        {"too many functions", nullptr, "*PIR\n*END\n", 1, "INCREASE NBASM\n"},
+        {"too many functions", nullptr, "*PIR\n*END\n", 1,
+         "INCREASE NBASM -- PIRNEL STOPPED: 201 basis functions in SYSTEM.TESSO; pirnel takes at most 200\n"},
         {"short system file", "1\n8 1 0 0 0\n0 2\n1.0 1.0\n", "*PIR\n*END\n", 2, nullptr},
     };
     for (const auto& c : cases) {

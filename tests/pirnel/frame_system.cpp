@@ -33,6 +33,7 @@ struct LimitCase {
     std::string stop;
     std::vector<std::string> listing;  // texts expected in the listing, in this order
     bool io_error = false;              // a damaged file: stop holds a part of the diagnostic
+    std::string reason;                 // of a stop at a build limit: the count and the limit
 };
 
 std::vector<LimitCase> limit_cases() {
@@ -44,33 +45,39 @@ std::vector<LimitCase> limit_cases() {
     return {
         {"more than 200 functions", system_of({atom_with(201, 0, 1)}), {}, "INCREASE NBASM",
          {row("NSHLT", 201, 400) + row("NBAS", 201, 200) + row("LMAX", 0, 5),
-          support::free_line({" NBAS (", 201, " ) > NBASM (", 200, " )"}) + "\n"}},
+          support::free_line({" NBAS (", 201, " ) > NBASM (", 200, " )"}) + "\n"},
+         false, "201 basis functions in SYSTEM.TESSO; pirnel takes at most 200"},
+        {"more than 200 cartesian functions", system_of({atom_with(34, 2, 1)}), {"CARTES"}, "INCREASE NBASM",
+         {row("NBAS", 204, 200)}, false, "204 cartesian basis functions in SYSTEM.TESSO; pirnel takes at most 200"},
         // every shell holds a function, so a file of too many shells also has too many
         // functions, and that is reported first
         {"more than 400 shells", system_of({atom_with(300, 0, 1), atom_with(101, 0, 1)}), {}, "INCREASE NBASM",
          {row("NATOMS", 2, 66) + row("NSHLT", 401, 400) + row("NBAS", 401, 200),
-          support::free_line({" NBAS (", 401, " ) > NBASM (", 200, " )"}) + "\n"}},
+          support::free_line({" NBAS (", 401, " ) > NBASM (", 200, " )"}) + "\n"},
+         false, "401 basis functions in SYSTEM.TESSO; pirnel takes at most 200"},
         {"more than 600 primitives", system_of({atom_with(100, 0, 7)}), {}, "INCREASE NPRIMX",
-         {row("NBAS", 100, 200), support::free_line({" NPRIM (", 700, " ) > NPRIMX (", 600, " )"}) + "\n"}},
+         {row("NBAS", 100, 200), support::free_line({" NPRIM (", 700, " ) > NPRIMX (", 600, " )"}) + "\n"},
+         false, "700 primitives in SYSTEM.TESSO; pirnel takes at most 600"},
         {"more than 66 atoms", system_of(many_atoms), {}, "INCREASE NATMX",
-         {support::free_line({" NATOM (", 67, " ) > NATMX (", 66, " )"}) + "\n"}},
+         {support::free_line({" NATOM (", 67, " ) > NATMX (", 66, " )"}) + "\n"},
+         false, "67 atoms in SYSTEM.TESSO; pirnel takes at most 66"},
         {"g shell with spherical functions", system_of({atom_with(1, 0, 1), g}), {},
          "SHELL 2 OF ATOM 2 IS OF TYPE G: SPHERICAL SHELLS GO UP TO F (L = 3)",
-         {"    Shell No   2 of type G  with     1 primitives \n", row("LMAX", 4, 5)}},
+         {"    Shell No   2 of type G  with     1 primitives \n", row("LMAX", 4, 5)}, false, ""},
         {"h shell with cartesian functions", system_of({h}), {"CARTES"},
          "SHELL 3 OF ATOM 1 IS OF TYPE H: CARTESIAN SHELLS GO UP TO G (L = 4)",
-         {"    Shell No   3 of type H  with     1 primitives \n", row("NBAS", 23, 200)}},
+         {"    Shell No   3 of type H  with     1 primitives \n", row("NBAS", 23, 200)}, false, ""},
         {"L beyond h", "1\n1 1 0 0 0\n6 1\n1.0 1.0\n", {}, "SYSTEM.TESSO, line 3: shell 1 of atom 1 has L = 6; the suite takes L = 0 to 5",
-         {"   Nuclear charge   1  No of shells     1\n"}, true},
-        {"negative L", "1\n1 1 0 0 0\n-1 1\n1.0 1.0\n", {}, "SYSTEM.TESSO, line 3: shell 1 of atom 1 has L = -1", {}, true},
+         {"   Nuclear charge   1  No of shells     1\n"}, true, ""},
+        {"negative L", "1\n1 1 0 0 0\n-1 1\n1.0 1.0\n", {}, "SYSTEM.TESSO, line 3: shell 1 of atom 1 has L = -1", {}, true, ""},
         {"shell without primitives", "1\n1 2 0 0 0\n0 1\n1.0 1.0\n0 0\n", {},
-         "SYSTEM.TESSO, line 5: shell 2 of atom 1 has 0 primitives", {"    Shell No   1 of type S"}, true},
+         "SYSTEM.TESSO, line 5: shell 2 of atom 1 has 0 primitives", {"    Shell No   1 of type S"}, true, ""},
         {"negative shell count", "2\n1 1 0 0 0\n0 1\n1.0 1.0\n1 -2 0 0 1\n", {},
-         "SYSTEM.TESSO, line 5: atom 2 has -2 shells", {}, true},
-        {"negative atom count", "-1\n", {}, "SYSTEM.TESSO, line 1: -1 atoms", {}, true},
+         "SYSTEM.TESSO, line 5: atom 2 has -2 shells", {}, true, ""},
+        {"negative atom count", "-1\n", {}, "SYSTEM.TESSO, line 1: -1 atoms", {}, true, ""},
         {"exponent not positive", "1\n1 1 0 0 0\n1 2\n1.0 0.5\n0.0 0.5\n", {},
          "SYSTEM.TESSO, line 5: primitive 2 of shell 1 of atom 1: the exponent is not a positive number",
-         {}, true},
+         {}, true, ""},
     };
 }
 
@@ -93,6 +100,7 @@ TEST_P(Limits, RefusedBeforeAnyIntegral) {
     } else {
         ASSERT_TRUE(r.stopped) << r.error;
         EXPECT_EQ(r.stop, c.stop);
+        EXPECT_EQ(r.reason, c.reason);
     }
     size_t pos = 0;
     for (const auto& text : c.listing) {

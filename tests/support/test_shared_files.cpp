@@ -199,6 +199,56 @@ TEST(SystemFileText, WriterRefusesWhatCannotBeReadBack) {
     }
 }
 
+// A value that would fill all 20 columns of its field (a tight single primitive's
+// normalisation constant, a position far from the origin) keeps a blank before it and
+// reads back as the same number; a value one digit shorter keeps the usual layout.
+TEST(SystemFileText, ValuesThatWouldFillTheirFieldReadBack) {
+    struct Case {
+        const char* name;
+        double y, coef;
+        const char* atom_line;  // of atom 2
+        const char* prim_line;  // of its primitive
+    } cases[] = {
+        {"coefficient of a p exponent 1.0D5", 0.0, 2534778.926708769519,
+         "  1     1      0.000000000000      0.000000000000      0.000000000000",
+         "          1.000000000000 2534778.92670876952"},
+        {"negative coefficient of six digits", 0.0, -123456.5,
+         "  1     1      0.000000000000      0.000000000000      0.000000000000",
+         "          1.000000000000 -123456.50000000000"},
+        {"position 5.0D6 bohr", 5.0e6, 1.0,
+         "  1     1      0.000000000000 5000000.00000000000      0.000000000000",
+         "          1.000000000000      1.000000000000"},
+        {"negative position of six digits", -999999.5, 1.0,
+         "  1     1      0.000000000000 -999999.50000000000      0.000000000000",
+         "          1.000000000000      1.000000000000"},
+        {"widest with twelve decimals", 999999.5, -99999.5,
+         "  1     1      0.000000000000 999999.500000000000      0.000000000000",
+         "          1.000000000000 -99999.500000000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static SystemFile s, back;
+        s.clear();
+        s.add_atom(1, 0, 0, 0);
+        s.add_shell(0, 1);
+        s.add_primitive(1.0, 1.0);
+        s.add_atom(1, 0, c.y, 0);
+        s.add_shell(1, 1);
+        s.add_primitive(1.0, c.coef);
+        check_system_file(s);
+        std::ostringstream out;
+        write_system_file(out, s);
+        const std::string text = out.str();
+        EXPECT_NE(text.find(std::string("\n") + c.atom_line + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("\n") + c.prim_line + "\n"), std::string::npos) << text;
+        std::istringstream in(text);
+        TextReader r(in, "SYSTEM.TESSO");
+        read_system_file(r, back);
+        EXPECT_EQ(back.atom[1].XYZ[1], c.y);
+        EXPECT_EQ(back.COEF[1], c.coef);
+    }
+}
+
 TEST(ScfFiles, VectorAndFockWrittenAndReadBack) {
     static Matrix c, f, back;
     const int n = 5;

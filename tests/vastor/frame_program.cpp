@@ -48,7 +48,9 @@ TEST_F(Program, FunctionLimitAndSlaterShells) {
     write_shells({d40, {0}});
     ProgramRun r = run_program("vastor");
     EXPECT_EQ(after_stamp(r.out), "\n\n" + with("201") + " NBAS, MAXIMUM:          201         200\n");
-    EXPECT_EQ(r.err, "INCREASE NBASM IN param AND RECOMPILE\n");
+    EXPECT_EQ(r.err,
+              "INCREASE NBASM IN param AND RECOMPILE -- VASTOR STOPPED: 201 basis functions in SYSTEM.TESSO; vastor "
+              "takes at most 200\n");
     EXPECT_EQ(r.status, 1);
 
     // 200 functions go on (to the missing orbitals); so do Slater shell lines.

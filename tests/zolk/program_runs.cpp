@@ -193,7 +193,7 @@ TEST(ProgramRuns, StopsAndForeignInput) {
          " FILE missing -- ZOLK STOPPED: no file KINETIC in the run directory: run pirnel first\n", 1},
         {"nbasm", [] { write_text("SYSTEM.TESSO", system_of_201_functions()); }, "",
          "   NBAS          201     200\n" + free_line({" NBAS (", 201, " ) > NBASM (", 200, " )"}) + "\n",
-         "INCREASE NBASM\n", 1},
+         "INCREASE NBASM -- ZOLK STOPPED: 201 basis functions in SYSTEM.TESSO; zolk takes at most 200\n", 1},
         {"vector of another basis", [] { copy_from(water62(), "VECTOR"); }, "DIRECT\n", "", "VECTOR", 2},
         {"overlap of another basis", [] { copy_from(water62(), "OVERLAP"); }, "DIRECT\n", "", "OVERLAP", 2},
         {"larger integral file", [] { copy_from(water62(), "FILE04"); }, "DIRECT\n", "",
