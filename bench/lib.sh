@@ -2,6 +2,8 @@
 # directories of the reference molecules, timing one program, and the figures read from the
 # listings and from reference.json.
 
+export LC_ALL=C  # awk and printf read and write the listings' numbers with a decimal point
+unset CDPATH
 bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # bench_init [build-dir] [molecule ...]: sets bin, the programs of a built suite (default

@@ -7,6 +7,8 @@
 # Stops at the first program that fails, with its message and exit status.
 # Usage: bash scripts/example.sh [molecule folder]   (any path; the folder holds molecule.inp)
 set -euo pipefail
+export LC_ALL=C  # awk and printf read and write the listings' numbers with a decimal point
+unset CDPATH
 caller=$(pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 mol=${1:-$root/examples/water_ccpvdz}
@@ -21,24 +23,58 @@ bin="$root/build/bin"
 run="$root/run/$name"
 mkdir -p "$root/run"
 
+# One example at a time per run directory: a second one on the same molecule waits.
+exec 8> "$root/run/.$name.lock"
+if ! flock -n 8; then
+    echo "example.sh: waiting for the example running in $run to end"
+    flock 8
+fi
+
+# The run directory is the example's own, marked so: it removes no folder without the
+# mark (an empty one aside) and never the molecule's folder.
+mark=.made-by-example.sh
+case $mol/ in
+    "$run"/*)
+        echo "example.sh: the molecule's folder $mol would be the example's run directory;" \
+            "copy molecule.inp to a folder of another name" >&2
+        exit 1 ;;
+esac
+if [ -f "$run/$mark" ]; then
+    rm -rf "$run"
+fi
+rmdir "$run" 2> /dev/null || true
+if [ -e "$run" ] || [ -L "$run" ]; then
+    echo "example.sh: $run holds files the example did not make; move it away, or give" \
+        "the molecule a folder of another name" >&2
+    exit 1
+fi
+mkdir "$run"
+: > "$run/$mark"
+
 # The build's output goes to a log, shown only when the build fails.
-log="$root/run/build.log"
+log="$run/build.log"
 echo "building the suite (log: $log)"
+[ ! -e "$root/build/.lock" ] || flock -n "$root/build/.lock" true ||
+    echo "example.sh: waiting for another build, or a run of the programs in build/, to end"
 if ! bash "$root/scripts/build.sh" > "$log" 2>&1; then
     tail -n 40 "$log" >&2
     echo "example.sh: the build failed; the whole log is $log" >&2
     exit 1
 fi
+# No build replaces the programs while the example runs them.
+exec 9< "$root/build/.lock"
+flock -s 9
 
-rm -rf "$run" && mkdir -p "$run" && cd "$run"
+cd "$run"
 declare -A secs
 
 # step <program> [standard input]: runs one program with its listing in <program>.output;
 # a failure ends the example with the program's message and status.
 step() {
-    local prog=$1 input=${2:-/dev/null} rc=0 t0=$EPOCHREALTIME
+    local prog=$1 input=${2:-/dev/null} rc=0 t0=${EPOCHREALTIME/,/.} t1
     "$bin/$prog" < "$input" > "$prog.output" 2> "$prog.err" || rc=$?
-    secs[$prog]=$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.2f", b - a}')
+    t1=${EPOCHREALTIME/,/.}
+    secs[$prog]=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.2f", b - a}')
     if [ "$rc" -ne 0 ]; then
         cat "$prog.err" >&2
         echo "example.sh: $prog failed with exit status $rc; its listing is $run/$prog.output" >&2
@@ -52,7 +88,7 @@ step() {
 "$bin/dubra_1"
 printf '*INP\nTESSO \n*END\n' > INPUT.MRV
 step morvidel "$mol/molecule.inp"
-echo "morvidel wrote: $(ls | grep -v -e '\.output$' -e '^INPUT\.MRV$' | tr '\n' ' ')"
+echo "morvidel wrote: $(ls | grep -v -e '\.output$' -e '^INPUT\.MRV$' -e '^build\.log$' | tr '\n' ' ')"
 step pirnel
 step kiv_mol
 echo

@@ -9,7 +9,13 @@ command -v g++ >/dev/null || need+=(g++)
 compgen -G '/usr/lib/*/openblas-serial/libopenblas.a' >/dev/null || need+=(libopenblas-serial-dev)
 [ ${#need[@]} -gt 0 ] || exit 0
 as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+        echo "setup.sh: missing ${need[*]}; installing them needs root: run this script as root (or install sudo)" >&2
+        exit 1
+    fi
+    as_root=(sudo)
+fi
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq "${need[@]}"
