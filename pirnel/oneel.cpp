@@ -225,6 +225,11 @@ void MONINT() {
                                       std::to_string(J) + ") of " + names[f] +
                                       " is not a finite number: the basis or the geometry is "
                                       "out of range");
+                if (std::fabs(v) >= support::MATRIX_VALUE_LIMIT)
+                    support::stop(std::string(" VALUE TOO LARGE FOR ITS COLUMN IN FILE <") + names[f] + ">",
+                                  "the element (" + std::to_string(I) + "," + std::to_string(J) + ") is " +
+                                      support::format("(E11.4)", {v}).substr(1, 10) +
+                                      "; the matrix files hold values below 1.0D+9: a primitive of the basis is too tight");
                 if (std::fabs(v) > thresh) support::write_matline(file.out(), I, J, v);
             }
         file.commit();

@@ -10,7 +10,14 @@
 namespace support {
 
 void write_matline(std::ostream& out, int i, int j, double x) {
-    write_format(out, "(2I5,F22.12)", {i, j, x});
+    if (x < 9.0e7 && x > -9.0e6) {
+        write_format(out, "(2I5,F22.12)", {i, j, x});
+        return;
+    }
+    std::string line = format("(2I5,F22.12)", {i, j, x});
+    for (const char* fewer : {"(2I5,F22.11)", "(2I5,F22.10)"})
+        if (line[10] != ' ') line = format(fewer, {i, j, x});
+    out << line;
 }
 
 bool read_matline(TextReader& in, int& i, int& j, double& x) {
@@ -42,7 +49,7 @@ void read_matrix_file(TextReader& in, int nbas, Matrix& m) {
             io_error(where() + "a record of a matrix file holds I, J and the value");
         if (!std::isfinite(x)) io_error(where() + "the value is not a finite number");
         // the writer's column (F22.12) holds no value of this size
-        if (std::fabs(x) >= 1.0e9) io_error(where() + "the value does not fit the column of a matrix file (F22.12)");
+        if (std::fabs(x) >= MATRIX_VALUE_LIMIT) io_error(where() + "the value does not fit the column of a matrix file (F22.12)");
         if (i < 1 || j < 1 || i > nbas || j > nbas)
             io_error(where() + "element (" + std::to_string(i) + "," + std::to_string(j) +
                      ") lies outside the NBAS = " + std::to_string(nbas) +

@@ -8,6 +8,10 @@
 
 namespace support {
 
+// The values a matrix file holds: |x| below 1.0D+9. From 1.0D+8 (-1.0D+7) the value would
+// fill its column and join the index before it; it is written with a decimal or two fewer
+// (F22.11, F22.10), which keeps its 17 significant digits.
+inline constexpr double MATRIX_VALUE_LIMIT = 1.0e9;
 void write_matline(std::ostream& out, int i, int j, double x);
 
 // One record I, J, X (free-format); false at the end of the file or on a record that

@@ -35,7 +35,8 @@ TEST(TightPrimitives, SystemFileReadsBackAndTheRouteRuns) {
         const char* name;
         std::string molecule;
         const char* pirnel_options;  // CARTES for g; kiv_mol then has no spherical files
-        const char* refusal = nullptr;  // a part of morvidel's line on standard error
+        const char* refusal = nullptr;  // a part of the refusing program's line on standard error
+        const char* refused_by = "morvidel";
     } cases[] = {
         {"p exponent 1.0D5", h2("1 1\n1.0D5 1.0\n"), ""},
         {"d exponent 5.0D3", h2("2 1\n5.0D3 1.0\n"), ""},
@@ -44,6 +45,12 @@ TEST(TightPrimitives, SystemFileReadsBackAndTheRouteRuns) {
         {"position 5.0D6 bohr", h2("0 1\n0.5 1.0\n", false, 5.0e6), ""},
         {"p exponent 3.1D5", h2("1 1\n3.1D5 1.0\n"), "",
          "the primitive of exponent 3.1E+05 on atom 1 has the normalised coefficient 1.0426587812130984E+07"},
+        // kinetic energy integrals of 1.5D8 fill the columns of the matrix files; from 1.0D9
+        // they do not fit
+        {"s exponent 1.0D8", h2("0 1\n1.0D8 1.0\n"), ""},
+        {"s exponent 1.0D9", h2("0 1\n1.0D9 1.0\n"), "",
+         "VALUE TOO LARGE FOR ITS COLUMN IN FILE <HAMILTO> -- PIRNEL STOPPED: the element (2,2) is 0.1500E+10",
+         "pirnel"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,14 +58,15 @@ TEST(TightPrimitives, SystemFileReadsBackAndTheRouteRuns) {
         write_text("INPUT.MRV", "*INP\nTESSO \n*END\n");
         write_text("INPUT.PIR", std::string("*PIR\n") + c.pirnel_options + "*END\n");
         std::vector<Step> steps = {{"morvidel", c.molecule}};
-        if (!c.refusal) steps.push_back({"pirnel"});
-        if (!c.refusal && !*c.pirnel_options) steps.push_back({"kiv_mol"});
+        const bool full = !c.refusal;
+        if (full || std::string(c.refused_by) == "pirnel") steps.push_back({"pirnel"});
+        if (full && !*c.pirnel_options) steps.push_back({"kiv_mol"});
         ProgramRun last;
         testing_common::run_steps(steps, last);
         if (c.refusal) {
             EXPECT_EQ(last.status, 1);
             EXPECT_NE(last.err.find(c.refusal), std::string::npos) << last.err;
-            EXPECT_FALSE(fs::exists("SYSTEM.TESSO"));
+            EXPECT_FALSE(fs::exists(std::string(c.refused_by) == "pirnel" ? "OVERLAP" : "SYSTEM.TESSO"));
             continue;
         }
         EXPECT_EQ(last.status, 0) << last.err;

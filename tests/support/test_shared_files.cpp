@@ -412,6 +412,22 @@ TEST(MatrixFile, LinesAndTheCheckedReader) {
     }
 }
 
+// Values that would fill the column keep a blank before them and read back exactly.
+TEST(MatrixFile, WideValuesReadBack) {
+    for (const double x : {1.5e8, 99999999.99999999, -2.5e7, -1.0e7, 9.99e8, -9.99e8, 8.99e7}) {
+        SCOPED_TRACE(x);
+        std::ostringstream out;
+        write_matline(out, 1, 1, x);
+        ASSERT_EQ(out.str().size(), 33u) << out.str();
+        EXPECT_EQ(out.str()[10], ' ') << out.str();
+        std::istringstream in(out.str());
+        TextReader r(in, "KINETIC");
+        static Matrix m;
+        read_matrix_file(r, 1, m);
+        EXPECT_EQ(m(1, 1), x);
+    }
+}
+
 TEST(IntegralLine, WrittenAndReadBack) {
     std::ostringstream out;
     write_intline(out, 12, 3, 200, 1, -0.0123456789012345678);
