@@ -146,14 +146,9 @@ void RDKEYW() {
         return;
     }
     const char* const no_block = " NO BLOCK *INP ... *END FOUND ON FILE, taking default values \n";
-    const auto unreadable = [&file] {
-        file.close();
-        support::stop(" ERROR IN INPUT", "the options file INPUT.MRV cannot be read");
-    };
-
     // Search for the start of the block; a file holding only "*END" asks for the defaults.
     if (const Next n = file.find_block("*INP", true); n != Next::LINE) {
-        if (n == Next::READ_ERROR) unreadable();
+        if (n == Next::READ_ERROR) file.unreadable();
         if (file.text_lines() == 0) std::cout << no_block;
         return;
     }
@@ -161,7 +156,7 @@ void RDKEYW() {
     std::string key;
     for (;;) {
         const Next n = file.next(6, key);
-        if (n == Next::READ_ERROR) unreadable();
+        if (n == Next::READ_ERROR) file.unreadable();
         if (n == Next::END_OF_FILE) {
             std::cout << no_block;
             return;

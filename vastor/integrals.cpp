@@ -234,8 +234,7 @@ void ORDPR(int I, int J, int K, int L, int& P, int& Q, int& R, int& S) {
 void CLSINT(int& I, int& J, int& K, int& L, double& V) { classify(I, J, K, L, V); }
 
 void RD2INT(int IUNIT) {
-    std::error_code ec;
-    if (!std::filesystem::exists("FILE53", ec)) {
+    if (!support::input_present("FILE53")) {
         write_free(std::cout, {" NO FILE <FILE53> FOUND ... "});
         support::stop("", OPT.FORMAT ? "no file FILE53 in the run directory: under FORMAT it is the text that zolk "
                                        "writes to MOTWO_FORMATTED under OUTFOR, copied to FILE53"

@@ -53,7 +53,7 @@ std::string stretched_water() {
 }
 
 struct Case {
-    const char* name;
+    std::string name;
     std::function<void()> prepare;  // on the complete run directory
     std::vector<Step> steps;        // all but the last succeed
     int status;                     // of the last step
@@ -107,7 +107,8 @@ std::vector<Case> cases() {
          " CHOOSE CORRECT OPTION -- ZOLK STOPPED: UNKNOWN KEYWORD <OUTFRO> IN INPUT.ZOL\n",
          {"FILE53", "ENUC", "FOCK.MO", "OVERLAP.MO", "KINETIC.MO", "HAMILTO.MO", "CORR.INPDAT"}, {"ZOLK.RUNNING"}},
         {"options file that cannot be read", [] { fs::create_directory("INPUT.ZOL"); }, {{"zolk"}}, 1,
-         " ERROR IN INPUT -- ZOLK STOPPED: the options file INPUT.ZOL cannot be read\n", {"FILE53", "ENUC"}, {}},
+         " ERROR IN INPUT -- ZOLK STOPPED: the options file INPUT.ZOL cannot be read: Is a directory\n",
+         {"FILE53", "ENUC"}, {}},
         {"g shell in the integral program",
          [] {
              std::string s = read_file("SYSTEM.TESSO");
@@ -146,6 +147,98 @@ std::vector<Case> cases() {
     };
 }
 
+// A file that is there but cannot be read, named with the system's reason and never taken as
+// missing: an options file stops its program before it has touched anything; an input ends
+// the run naming it.
+std::vector<Case> unreadable_cases() {
+    struct Options {
+        const char* program;
+        const char* file;
+        Step step;
+        std::vector<const char*> kept;
+    };
+    const Options options[] = {
+        {"morvidel", "INPUT.MRV", {"morvidel", data(WATER)}, {"SYSTEM.TESSO", "GUESS", "FILE04", "VECTOR", "FILE53"}},
+        {"pirnel", "INPUT.PIR", {"pirnel"}, {"OVERLAP", "FILE04", "VECTOR", "FILE53"}},
+        {"zolk", "INPUT.ZOL", {"zolk"}, {"ENUC", "FILE53"}},
+        {"vastor", "INPUT.VAS", {"vastor"}, {"FILE53"}},
+    };
+    const auto upper = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    };
+    const auto dangling = [](std::string f) {
+        return [f] {
+            fs::remove(f);
+            fs::create_symlink("gone/" + f, f);
+        };
+    };
+    const auto directory = [](std::string f) {
+        return [f] {
+            fs::remove(f);
+            fs::create_directory(f);
+        };
+    };
+    const auto no_permission = [](std::string f) {
+        return [f] { fs::permissions(f, fs::perms::none); };
+    };
+    const bool root = ::geteuid() == 0;  // root reads any file whatever its mode
+    std::vector<Case> cases;
+    for (const Options& o : options) {
+        const std::string head = " ERROR IN INPUT -- " + upper(o.program) + " STOPPED: the options file " + o.file;
+        std::vector<const char*> absent = {"ROUTE.LOCK"};
+        cases.push_back({"options file of " + std::string(o.program) + " as a dangling link", dangling(o.file),
+                         {o.step}, 1,
+                         head + " exists but cannot be read: it is a link to gone/" + o.file + ", which does not exist\n",
+                         o.kept, absent});
+        cases.push_back({"options file of " + std::string(o.program) + " as a directory", directory(o.file), {o.step},
+                         1, head + " cannot be read: Is a directory\n", o.kept, absent});
+        if (!root) {
+            const std::string f = o.file;
+            cases.push_back({"options file of " + std::string(o.program) + " without permission",
+                             [f] {
+                                 write_text(f, "\n");
+                                 fs::permissions(f, fs::perms::none);
+                             },
+                             {o.step}, 1, head + " exists but cannot be read: Permission denied\n", o.kept, absent});
+        }
+    }
+
+    struct Input {
+        const char* file;
+        const char* program;
+        const char* stopped;  // the start of the line
+    };
+    const Input inputs[] = {
+        {"SYSTEM.TESSO", "pirnel", " PIRNEL STOPPED: "},
+        {"GUESS", "kiv_mol", " KIV_MOL FAILED: "},
+        {"OVERLAP", "kiv_mol", " KIV_MOL FAILED: "},
+        {"FILE04", "kiv_mol", " KIV_MOL FAILED: "},
+        {"VECTOR", "zolk", " ZOLK STOPPED: "},
+        {"FOCK", "zolk", " ZOLK STOPPED: "},
+        {"HAMILTO", "zolk", " ZOLK STOPPED: "},
+        {"FILE04", "zolk", " ZOLK STOPPED: "},
+        {"FOCK", "vastor", " VASTOR STOPPED: "},
+        {"FILE53", "vastor", " VASTOR STOPPED: "},
+    };
+    for (const Input& in : inputs) {
+        const std::string f = in.file;
+        const std::string name = std::string(in.program) + " with " + f;
+        cases.push_back({name + " as a dangling link", dangling(f), {{in.program}}, 1,
+                         in.stopped + f + " exists but cannot be read: it is a link to gone/" + f + ", which does not exist\n",
+                         {}, {"ROUTE.LOCK"}});
+        if (!root)
+            cases.push_back({name + " without permission", no_permission(f), {{in.program}}, 1,
+                             in.stopped + f + " exists but cannot be read: Permission denied\n", {}, {"ROUTE.LOCK"}});
+    }
+    // a directory opens, but its reading fails with the reason
+    cases.push_back({"kiv_mol with FILE04 as a directory", directory("FILE04"), {{"kiv_mol"}}, 1,
+                     " KIV_MOL FAILED: FILE04 cannot be read: Is a directory\n", {}, {"ROUTE.LOCK"}});
+    cases.push_back({"zolk with VECTOR as a directory", directory("VECTOR"), {{"zolk"}}, 2,
+                     " I/O ERROR: VECTOR, line 1: the file cannot be read: Is a directory\n", {}, {"ROUTE.LOCK"}});
+    return cases;
+}
+
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class RunDirectory : public ::testing::TestWithParam<Case> {};
@@ -167,6 +260,8 @@ TEST_P(RunDirectory, MessageStatusAndFilesLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Route, RunDirectory, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return testing_common::name_of(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Unreadable, RunDirectory, ::testing::ValuesIn(unreadable_cases()),
                          [](const auto& info) { return testing_common::name_of(info.param.name); });
 
 // A program started while another holds the run directory refuses at once and touches

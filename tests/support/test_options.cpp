@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -63,6 +65,43 @@ TEST(OptionsFile, MissingFileUnreadableFileAndMissingValue) {
     } catch (const IoError& e) {
         EXPECT_NE(std::string(e.what()).find("INPUT.TST, line 3: end of file"), std::string::npos)
             << e.what();
+    }
+}
+
+// Only a name under which nothing is found leaves the defaults; a file that is there but
+// cannot be opened stops the run naming it and the system's reason.
+TEST(OptionsFile, FileThatCannotBeOpenedIsNotTakenAsMissing) {
+    struct Case {
+        const char* name;
+        void (*make)();
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"dangling link", [] { std::filesystem::create_symlink("gone/INPUT.TST", "INPUT.TST"); },
+         "it is a link to gone/INPUT.TST, which does not exist"},
+        {"link in a loop", [] { std::filesystem::create_symlink("INPUT.TST", "INPUT.TST"); },
+         "Too many levels of symbolic links"},
+    };
+    // root reads any file whatever its mode
+    if (::geteuid() != 0)
+        cases.push_back({"no permission",
+                         [] {
+                             write_text("INPUT.TST", "*TST\nMP3\n*END\n");
+                             std::filesystem::permissions("INPUT.TST", std::filesystem::perms::none);
+                         },
+                         "Permission denied"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunDir dir("options");
+        c.make();
+        OptionsFile f;
+        try {
+            f.open("INPUT.TST");
+            ADD_FAILURE() << "opened or taken as missing";
+        } catch (const Stop& s) {
+            EXPECT_EQ(s.text(), " ERROR IN INPUT");
+            EXPECT_EQ(s.reason(), std::string("the options file INPUT.TST exists but cannot be read: ") + c.reason);
+        }
     }
 }
 
