@@ -30,6 +30,7 @@ void OptionsFile::unreadable() {
 OptionsFile::Next OptionsFile::next(size_t width, std::string& cols) {
     if (!in_.getline(line_)) return in_.read_error() ? Next::READ_ERROR : Next::END_OF_FILE;
     line_number_ = in_.line_number();
+    if (line_number_ == 1 && line_.starts_with("\xEF\xBB\xBF")) line_.erase(0, 3);
     if (!blank(line_)) ++text_lines_;
     cols = support::columns(line_, width);
     return Next::LINE;

@@ -20,7 +20,8 @@ public:
     bool open(const std::string& path);
     void close() { in_.close(); }
 
-    // The next line as columns 1..width, blank-padded or cut.
+    // The next line as columns 1..width, blank-padded or cut. A byte-order mark that some
+    // editors write at the start of a file is not part of the first line.
     Next next(size_t width, std::string& columns);
     // Skips lines until columns 1-4 hold the block's start keyword: LINE once it is found;
     // END_OF_FILE when the file holds nothing but blank lines (the defaults hold) or, with

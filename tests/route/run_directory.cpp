@@ -144,6 +144,9 @@ std::vector<Case> cases() {
          },
          {{"zolk"}}, 2, "SRTCD_01.TMP", {"VECTOR"},
          {"SRTCD_01.TMP", "SRTCD_02.TMP", "AO_SRT.TMP", "FILE53", "FILE53.part", "ENUC", "ZOLK.RUNNING"}},
+        {"options file that begins with a byte-order mark",
+         [] { write_text("INPUT.ZOL", "\xEF\xBB\xBF*ZOL\nOUTFOR\n*END\n"); }, {{"zolk"}}, 0, "",
+         {"FILE53", "MOTWO_FORMATTED"}, {}},
     };
 }
 

@@ -125,6 +125,10 @@ TEST(OptionsFile, FileWithoutItsBlockIsRefused) {
         {"*END\n", false, "INPUT.TST has no line *TST", Next::LINE},
         {"MP3\n*END\n", true, "INPUT.TST has no line *TST", Next::LINE},
         {"*END\n*TST\nMP3\n*END\n", true, "INPUT.TST, line 1: *END before the line *TST", Next::LINE},
+        // the byte-order mark some editors write first is no part of the first line
+        {"\xEF\xBB\xBF*TST\nMP3\n*END\n", false, nullptr, Next::LINE},
+        {"\xEF\xBB\xBF\n", false, nullptr, Next::END_OF_FILE},
+        {"\n\xEF\xBB\xBF*TST\nMP3\n*END\n", false, "INPUT.TST has no line *TST", Next::LINE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
