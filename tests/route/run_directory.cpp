@@ -144,6 +144,19 @@ std::vector<Case> cases() {
          },
          {{"zolk"}}, 2, "SRTCD_01.TMP", {"VECTOR"},
          {"SRTCD_01.TMP", "SRTCD_02.TMP", "AO_SRT.TMP", "FILE53", "FILE53.part", "ENUC", "ZOLK.RUNNING"}},
+
+        // a skipped two-electron step is named where its file is missing
+        {"SCF after NOBIEL integrals of a new molecule", [] { write_text("INPUT.PIR", "*PIR\nNOBIEL\n*END\n"); },
+         {new_molecule, {"pirnel"}, {"kiv_mol"}}, 1,
+         " KIV_MOL FAILED: no file FILE04 in the run directory: pirnel ran without the two-electron integrals "
+         "(NOBIEL in INPUT.PIR): run pirnel without NOBIEL\n",
+         {"OVERLAP"}, {"FILE04", "VECTOR"}},
+        {"vastor after a NOBIEL transformation of new orbitals",
+         [] { write_text("INPUT.ZOL", "*ZOL\nNOBIEL\n*END\n"); },
+         {new_molecule, {"pirnel"}, {"kiv_mol"}, {"zolk"}, {"vastor"}}, 1,
+         " VASTOR STOPPED: no file FILE53 in the run directory: zolk ran without the two-electron integrals "
+         "(NOBIEL in INPUT.ZOL): run zolk without NOBIEL\n",
+         {"ENUC", "FOCK.MO"}, {"FILE53", "CORR.INPDAT"}},
         {"options file that begins with a byte-order mark",
          [] { write_text("INPUT.ZOL", "\xEF\xBB\xBF*ZOL\nOUTFOR\n*END\n"); }, {{"zolk"}}, 0, "",
          {"FILE53", "MOTWO_FORMATTED"}, {}},
