@@ -185,10 +185,6 @@ void MORVID() {
     RDKEYW();
     route_summary();
 
-    // A new molecule starts the route anew, whichever files this run writes: nothing of an
-    // earlier molecule stays beside them, also when this one cannot be read.
-    support::begin_work(support::Program::MORVIDEL);
-
     Options& o = OPT;
     if (o.EULER) EULMAT(o.EALPHA, o.EBETA, o.EGAMMA, MOL.ROT);
 
@@ -197,6 +193,11 @@ void MORVID() {
         RDMOLS();
     else
         RDMOLG();
+
+    // A new molecule starts the route anew, whichever files this run writes: nothing of an
+    // earlier molecule stays beside them. Until it has been read the route stays as it is.
+    support::begin_work(support::Program::MORVIDEL);
+    if (o.SLATER) write_smiles_files();
 
     if (o.EXPAND) expand_basis();
 

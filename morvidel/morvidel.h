@@ -17,7 +17,8 @@ support::TextReader& molecule_input();
 void FACTAB();                        // fills FAC
 void RDMOLG();                        // Gaussian basis from molecule_input() into MOL
 void NORMSH(int& ISHELL, int& IFIRST);  // normalises one contracted shell in place
-void RDMOLS();                        // Slater basis; writes SMILES.input, script_smiles
+void RDMOLS();                        // Slater basis
+void write_smiles_files();            // SMILES.input, script_smiles of the Slater molecule
 
 // System file, expansion, starting occupations, suite run script.
 void WRSYS();          // SYSTEM.TESSO from MOL (shells grouped by L per atom)

@@ -119,7 +119,7 @@ std::vector<Case> cases() {
         {"odd electron count", [] { write_text("INPUT.MRV", "*INP\nTESSO \nCHARGE\n1\n*END\n"); },
          {{"morvidel", data(WATER)}}, 1,
          " NO OPEN SHELLS ALLOWED FOR THE MOMENT ? -- MORVIDEL STOPPED: odd electron count 9",
-         {}, {"SYSTEM.TESSO", "GUESS", "OVERLAP", "VECTOR", "FILE53", "MORVIDEL.RUNNING"}},
+         {"SYSTEM.TESSO", "GUESS", "OVERLAP", "VECTOR", "FILE53"}, {"MORVIDEL.RUNNING"}},
         {"morvidel whose last route keyword is DALTON",
          [] { write_text("INPUT.MRV", "*INP\nTESSO \nDALTON\n*END\n"); },
          {{"morvidel", data(WATER)}, {"pirnel"}}, 1, "SYSTEM.TESSO", {"DALTON.INP"},
@@ -160,6 +160,12 @@ std::vector<Case> cases() {
         {"options file that begins with a byte-order mark",
          [] { write_text("INPUT.ZOL", "\xEF\xBB\xBF*ZOL\nOUTFOR\n*END\n"); }, {{"zolk"}}, 0, "",
          {"FILE53", "MOTWO_FORMATTED"}, {}},
+
+        // morvidel replaces the route once it has read a molecule, not before
+        {"morvidel on an empty input", [] {}, {{"morvidel", ""}}, 2, "standard input",
+         {"SYSTEM.TESSO", "GUESS", "FILE04", "VECTOR", "FILE53"}, {"MORVIDEL.RUNNING"}},
+        {"morvidel on a molecule it cannot read", [] {}, {{"morvidel", "3\n8 3 0.0 0.0 x\n"}}, 2,
+         "standard input, line 2", {"SYSTEM.TESSO", "GUESS", "FILE04", "VECTOR", "FILE53"}, {"MORVIDEL.RUNNING"}},
     };
 }
 
@@ -305,8 +311,8 @@ TEST(RunDirectoryLock, SecondProgramRefuses) {
 }
 
 // A program started as a child with its listing and standard error in "listing"; ignored
-// (when not 0) is a signal it inherits as ignored.
-pid_t start(const char* program, int ignored = 0) {
+// (when not 0) is a signal it inherits as ignored; input (when not -1) its standard input.
+pid_t start(const char* program, int ignored = 0, int input = -1) {
     // blocked across the fork, so that the child ignores it from its first instant
     sigset_t block, was;
     sigemptyset(&block);
@@ -317,6 +323,7 @@ pid_t start(const char* program, int ignored = 0) {
         const int out = ::open("listing", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, 1);
         ::dup2(out, 2);
+        if (input >= 0) ::dup2(input, 0);
         if (ignored != 0) ::signal(ignored, SIG_IGN);
         ::sigprocmask(SIG_SETMASK, &was, nullptr);
         const std::string path = std::string(SUITE_BIN_DIR) + "/" + program;
@@ -378,6 +385,38 @@ TEST(RunDirectorySignal, RemovesScratchAndPartialResults) {
             for (const char* f : {"FILE53", "ENUC", "FOCK.MO", "CORR.INPDAT"}) EXPECT_FALSE(fs::exists(f)) << f;
         }
         EXPECT_TRUE(fs::exists("VECTOR"));
+    }
+}
+
+// morvidel killed while it waits for its molecule has read none: the route stays as it was.
+TEST(RunDirectorySignal, MorvidelWaitingForItsMoleculeKeepsTheRoute) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        RunDir dir("route-waiting");
+        copy_route(WATER);
+        int pipe_fds[2];
+        ASSERT_EQ(::pipe(pipe_fds), 0);
+        const pid_t pid = start("morvidel", 0, pipe_fds[0]);
+        ::close(pipe_fds[0]);
+        // waiting: the lock taken, the process asleep on its input
+        const std::string stat_file = "/proc/" + std::to_string(pid) + "/stat";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until) {
+            const std::string st = read_file(stat_file);
+            const size_t paren = st.rfind(')');
+            if (fs::exists("ROUTE.LOCK") && paren != std::string::npos && st.compare(paren + 2, 1, "S") == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::kill(pid, sig);
+        int ws = 0;
+        ::waitpid(pid, &ws, 0);
+        ::close(pipe_fds[1]);
+        ASSERT_TRUE(WIFSIGNALED(ws)) << read_file("listing");
+        EXPECT_EQ(WTERMSIG(ws), sig);
+        for (const char* f : {"SYSTEM.TESSO", "GUESS", "OVERLAP", "FILE04", "VECTOR", "FOCK", "FILE53"})
+            EXPECT_TRUE(fs::exists(f)) << f;
+        for (const char* f : {"MORVIDEL.RUNNING", "ROUTE.LOCK"}) EXPECT_FALSE(fs::exists(f)) << f;
     }
 }
 
