@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -417,6 +418,47 @@ TEST(RunDirectorySignal, MorvidelWaitingForItsMoleculeKeepsTheRoute) {
         for (const char* f : {"SYSTEM.TESSO", "GUESS", "OVERLAP", "FILE04", "VECTOR", "FOCK", "FILE53"})
             EXPECT_TRUE(fs::exists(f)) << f;
         for (const char* f : {"MORVIDEL.RUNNING", "ROUTE.LOCK"}) EXPECT_FALSE(fs::exists(f)) << f;
+    }
+}
+
+// No program removes or replaces the file its standard input reads, also where that file
+// has a second name (as a file system that ignores case gives molecule.inp): it stops
+// naming the file, and the run directory is as it was.
+TEST(RunDirectoryInput, StandardInputIsNeverReplaced) {
+    struct InputCase {
+        const char* program;
+        const char* input;  // standard input
+        const char* named;  // the file of the route it is
+        bool second_name;   // named is made a second name of input
+    };
+    const InputCase cases[] = {
+        {"morvidel", "MOLECULE.INP", "MOLECULE.INP", false},
+        {"morvidel", "molecule.inp", "MOLECULE.INP", true},
+        {"zolk", "FILE53", "FILE53", false},
+    };
+    const auto snapshot = [] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator("."))
+            if (e.path().filename() != "listing" && e.path().filename() != "errors")
+                files[e.path().filename().string()] = read_file(e.path());
+        return files;
+    };
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " < " + c.input);
+        RunDir dir("route-input");
+        copy_route(WATER);
+        if (std::string(c.program) == "morvidel") write_text(c.input, data(WATER));
+        if (c.second_name) fs::create_hard_link(c.input, c.named);
+        const auto before = snapshot();
+        const int status =
+            testing_common::shell(std::string(c.program) + " < " + c.input + " > listing 2> errors");
+        EXPECT_EQ(status, 1);
+        std::string upper = c.program;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(read_file("errors"), " " + upper + " STOPPED: standard input reads " + c.named +
+                                           ", a file that this run of " + c.program +
+                                           " would remove or replace: give that input under another name\n");
+        EXPECT_EQ(snapshot(), before);
     }
 }
 
