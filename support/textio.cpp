@@ -50,6 +50,9 @@ bool input_present(const std::string& path) {
     bool missing = false;
     const std::string why = open_failure(path, missing);
     if (!why.empty()) unreadable(path, why);
+    // a directory opens, but holds no records
+    struct stat st;
+    if (!missing && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) unreadable(path, std::strerror(EISDIR));
     return !missing;
 }
 

@@ -89,7 +89,7 @@ private:
 
 // An input file read through another channel (the binary integral files): true when it
 // can be opened for reading, false when no entry of that name exists; a file that is there
-// but cannot be opened stops the run as TextReader::open does.
+// but cannot be opened, or is a directory, stops the run as TextReader::open does.
 bool input_present(const std::string& path);
 
 // Parses one free-format real ("1.5", "-2", "1.0D-8", "3.E2"); false when malformed.

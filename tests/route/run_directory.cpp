@@ -254,9 +254,11 @@ std::vector<Case> unreadable_cases() {
             cases.push_back({name + " without permission", no_permission(f), {{in.program}}, 1,
                              in.stopped + f + " exists but cannot be read: Permission denied\n", {}, {"ROUTE.LOCK"}});
     }
-    // a directory opens, but its reading fails with the reason
+    // a directory: the binary files are not opened, a text file's reading fails with the reason
     cases.push_back({"kiv_mol with FILE04 as a directory", directory("FILE04"), {{"kiv_mol"}}, 1,
-                     " KIV_MOL FAILED: FILE04 cannot be read: Is a directory\n", {}, {"ROUTE.LOCK"}});
+                     " KIV_MOL FAILED: FILE04 exists but cannot be read: Is a directory\n", {}, {"ROUTE.LOCK"}});
+    cases.push_back({"vastor with FILE53 as a directory", directory("FILE53"), {{"vastor"}}, 1,
+                     " VASTOR STOPPED: FILE53 exists but cannot be read: Is a directory\n", {}, {"ROUTE.LOCK"}});
     cases.push_back({"zolk with VECTOR as a directory", directory("VECTOR"), {{"zolk"}}, 2,
                      " I/O ERROR: VECTOR, line 1: the file cannot be read: Is a directory\n", {}, {"ROUTE.LOCK"}});
     return cases;
