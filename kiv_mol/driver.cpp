@@ -13,8 +13,13 @@ namespace kiv_mol {
 
 namespace {
 
+// A missing file names the program that writes it; one that is there but cannot be read,
+// the system's reason.
 void open_input(support::TextReader& in, const char* name, const char* from) {
-    if (!in.open(name)) fail(std::string("no file ") + name + " in the run directory: " + from);
+    using Opened = support::TextReader::Opened;
+    const Opened o = in.try_open(name);
+    if (o == Opened::MISSING) fail(std::string("no file ") + name + " in the run directory: " + from);
+    if (o == Opened::UNREADABLE) fail(std::string(name) + " exists but cannot be read: " + in.failure());
 }
 
 void work() {
@@ -97,7 +102,7 @@ void run() {
         try {
             work();
         } catch (const support::Stop& s) {
-            fail("the run stopped:" + s.text());
+            fail(s.text().empty() ? s.reason() : "the run stopped:" + s.text());
         }
     } catch (const Failure& f) {
         std::cout << '\n';

@@ -146,14 +146,9 @@ void RDKEYW() {
         return;
     }
     const char* const no_block = " NO BLOCK *INP ... *END FOUND ON FILE, taking default values \n";
-    const auto unreadable = [&file] {
-        file.close();
-        support::stop(" ERROR IN INPUT", "the options file INPUT.MRV cannot be read");
-    };
-
     // Search for the start of the block; a file holding only "*END" asks for the defaults.
     if (const Next n = file.find_block("*INP", true); n != Next::LINE) {
-        if (n == Next::READ_ERROR) unreadable();
+        if (n == Next::READ_ERROR) file.unreadable();
         if (file.text_lines() == 0) std::cout << no_block;
         return;
     }
@@ -161,7 +156,7 @@ void RDKEYW() {
     std::string key;
     for (;;) {
         const Next n = file.next(6, key);
-        if (n == Next::READ_ERROR) unreadable();
+        if (n == Next::READ_ERROR) file.unreadable();
         if (n == Next::END_OF_FILE) {
             std::cout << no_block;
             return;
@@ -190,10 +185,6 @@ void MORVID() {
     RDKEYW();
     route_summary();
 
-    // A new molecule starts the route anew, whichever files this run writes: nothing of an
-    // earlier molecule stays beside them, also when this one cannot be read.
-    support::begin_work(support::Program::MORVIDEL);
-
     Options& o = OPT;
     if (o.EULER) EULMAT(o.EALPHA, o.EBETA, o.EGAMMA, MOL.ROT);
 
@@ -202,6 +193,11 @@ void MORVID() {
         RDMOLS();
     else
         RDMOLG();
+
+    // A new molecule starts the route anew, whichever files this run writes: nothing of an
+    // earlier molecule stays beside them. Until it has been read the route stays as it is.
+    support::begin_work(support::Program::MORVIDEL);
+    if (o.SLATER) write_smiles_files();
 
     if (o.EXPAND) expand_basis();
 

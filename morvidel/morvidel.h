@@ -17,7 +17,8 @@ support::TextReader& molecule_input();
 void FACTAB();                        // fills FAC
 void RDMOLG();                        // Gaussian basis from molecule_input() into MOL
 void NORMSH(int& ISHELL, int& IFIRST);  // normalises one contracted shell in place
-void RDMOLS();                        // Slater basis; writes SMILES.input, script_smiles
+void RDMOLS();                        // Slater basis
+void write_smiles_files();            // SMILES.input, script_smiles of the Slater molecule
 // The reason of a stop at a build limit: "601 primitives at primitive 1 of shell 3 of
 // atom 2; morvidel takes at most 600".
 std::string beyond_limit(int count, const char* what, const std::string& at, int limit);

@@ -181,7 +181,11 @@ void RDMOLS() {
     }
 
     if (OPT.EULER) ROTMOL();
+}
 
+void write_smiles_files() {
+    using support::write_free;
+    std::ostream& lst = std::cout;
     write_free(lst, {" writing input for the SMILES code "});
     write_package_file("SMILES.input", write_smiles_input);
     write_free(lst, {" writing script for the SMILES code "});

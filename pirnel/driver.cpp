@@ -48,8 +48,7 @@ void RDINP() {
     std::string key;
 
     if (const Next n = file.find_block("*PIR"); n == Next::READ_ERROR) {
-        file.close();
-        support::stop(" ERROR IN INPUT", "the options file INPUT.PIR cannot be read");
+        file.unreadable();
     } else if (n == Next::END_OF_FILE) {
         print_line(" NO KEYWORD <*PIR>, USING THE DEFAULT VALUES");
         return;
@@ -58,8 +57,8 @@ void RDINP() {
     for (;;) {
         const Next n = file.next(6, key);
         if (n != Next::LINE) {
+            if (n == Next::READ_ERROR) file.unreadable();
             file.close();
-            if (n == Next::READ_ERROR) support::stop(" ERROR IN INPUT", "the options file INPUT.PIR cannot be read");
             print_line(" YOU SHOULD TERMINATE THE BLOCK <*PIR> BY <*END> ");
             return;
         }

@@ -14,12 +14,23 @@ bool blank(const std::string& line) { return line.find_first_not_of(" \t") == st
 
 bool OptionsFile::open(const std::string& path) {
     text_lines_ = 0;
-    return in_.open(path);
+    const TextReader::Opened o = in_.try_open(path);
+    if (o == TextReader::Opened::UNREADABLE)
+        stop(" ERROR IN INPUT", "the options file " + path + " exists but cannot be read: " + in_.failure());
+    return o == TextReader::Opened::FILE;
+}
+
+void OptionsFile::unreadable() {
+    const std::string why = in_.failure();
+    const std::string name = in_.name();
+    close();
+    stop(" ERROR IN INPUT", "the options file " + name + " cannot be read" + (why.empty() ? "" : ": " + why));
 }
 
 OptionsFile::Next OptionsFile::next(size_t width, std::string& cols) {
     if (!in_.getline(line_)) return in_.read_error() ? Next::READ_ERROR : Next::END_OF_FILE;
     line_number_ = in_.line_number();
+    if (line_number_ == 1 && line_.starts_with("\xEF\xBB\xBF")) line_.erase(0, 3);
     if (!blank(line_)) ++text_lines_;
     cols = support::columns(line_, width);
     return Next::LINE;

@@ -14,11 +14,14 @@ class OptionsFile {
 public:
     enum class Next { LINE, END_OF_FILE, READ_ERROR };
 
-    // Opens an existing file; false when it cannot be opened.
+    // Opens an existing file; false when no entry of that name exists (the defaults hold).
+    // A file that is there but cannot be opened stops the run (status 1) naming it and the
+    // system's reason, before the program has changed anything.
     bool open(const std::string& path);
     void close() { in_.close(); }
 
-    // The next line as columns 1..width, blank-padded or cut.
+    // The next line as columns 1..width, blank-padded or cut. A byte-order mark that some
+    // editors write at the start of a file is not part of the first line.
     Next next(size_t width, std::string& columns);
     // Skips lines until columns 1-4 hold the block's start keyword: LINE once it is found;
     // END_OF_FILE when the file holds nothing but blank lines (the defaults hold) or, with
@@ -29,6 +32,8 @@ public:
     Next find_block(const std::string& start, bool end_alone = false);
     // Lines read so far that are not blank.
     int text_lines() const { return text_lines_; }
+    // After READ_ERROR: the stop naming the file and the system's reason.
+    [[noreturn]] void unreadable();
 
     // One free-format read of the value of the keyword key from the lines after its own.
     // A missing or malformed value ends in IoError naming the keyword; where the keyword's

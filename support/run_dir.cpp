@@ -196,10 +196,34 @@ int run_route_program(Program p, void (*body)()) {
     return status;
 }
 
+namespace {
+
+// Standard input may read a file of the route (the molecule kept as MOLECULE.INP, or under
+// another case of that name on a file system that ignores case): the run stops naming it
+// before it removes or replaces that file.
+void keep_standard_input(const ProgramFiles& f, const std::vector<const std::vector<std::string>*>& lists) {
+    struct stat in;
+    if (::fstat(STDIN_FILENO, &in) != 0 || !S_ISREG(in.st_mode)) return;
+    for (const std::vector<std::string>* names : lists)
+        for (const std::string& n : *names) {
+            struct stat st;
+            if (::lstat(n.c_str(), &st) == 0 && st.st_dev == in.st_dev && st.st_ino == in.st_ino)
+                stop("", "standard input reads " + n + ", a file that this run of " + f.name +
+                             " would remove or replace: give that input under another name");
+        }
+}
+
+}  // namespace
+
 void begin_work(Program p, const std::vector<std::string>& kept) {
     std::vector<std::string> writes;
     for (const std::string& r : files_of(p).results)
         if (std::find(kept.begin(), kept.end(), r) == kept.end()) writes.push_back(r);
+    const std::vector<std::string> marker = {files_of(p).marker};
+    std::vector<const std::vector<std::string>*> touched = {&writes, &marker, &CURRENT.leftovers};
+    for (const ProgramFiles& e : route())
+        if (e.program > p) touched.push_back(&e.results);
+    keep_standard_input(files_of(p), touched);
     if (CURRENT.program == nullptr) {
         remove_files(writes);
         return;

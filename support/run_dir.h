@@ -45,7 +45,9 @@ int run_route_program(Program p, void (*body)());
 // earlier results go, but those named in kept: what a step skipped on purpose wrote for
 // the same inputs (pirnel and zolk under NOMONO or NOBIEL). Under run_route_program every
 // result of the later programs goes as well, and the run's marker is written; outside it
-// (a test calling a program's routine) only the program's own results are removed.
+// (a test calling a program's routine) only the program's own results are removed. Where
+// standard input reads one of the files the run would remove or write, the run stops
+// naming it before anything is touched.
 void begin_work(Program p, const std::vector<std::string>& kept = {});
 
 }  // namespace support

@@ -1,5 +1,10 @@
 #include "support/textio.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <charconv>
 #include <cstdlib>
@@ -9,23 +14,78 @@ namespace support {
 
 void io_error(const std::string& what) { throw IoError(what); }
 
+namespace {
+
+// Why path cannot be opened for reading: empty when it can, and also where no entry of
+// that name exists (missing is then set). A directory counts as readable here: reading
+// it fails, and says so.
+std::string open_failure(const std::string& path, bool& missing) {
+    struct stat st;
+    const bool entry = ::lstat(path.c_str(), &st) == 0;
+    missing = !entry && errno == ENOENT;
+    if (missing) return "";
+    // non-blocking, so that a pipe of that name is only looked at
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return "";
+    }
+    const int err = errno;
+    if (err == ENOENT && entry && S_ISLNK(st.st_mode)) {
+        std::string target(4096, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        target.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return "it is a link to " + target + ", which does not exist";
+    }
+    return std::strerror(err);
+}
+
+[[noreturn]] void unreadable(const std::string& path, const std::string& why) {
+    stop("", path + " exists but cannot be read: " + why);
+}
+
+}  // namespace
+
+bool input_present(const std::string& path) {
+    bool missing = false;
+    const std::string why = open_failure(path, missing);
+    if (!why.empty()) unreadable(path, why);
+    // a directory opens, but holds no records
+    struct stat st;
+    if (!missing && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) unreadable(path, std::strerror(EISDIR));
+    return !missing;
+}
+
 void TextReader::attach(std::istream& in, std::string name) {
     close();
     in_ = &in;
     name_ = std::move(name);
 }
 
-bool TextReader::open(const std::string& path) {
+TextReader::Opened TextReader::try_open(const std::string& path) {
     close();
     file_.open(path);
-    if (!file_.is_open()) return false;
-    in_ = &file_;
-    name_ = path;
-    return true;
+    if (file_.is_open()) {
+        in_ = &file_;
+        name_ = path;
+        return Opened::FILE;
+    }
+    bool missing = false;
+    failure_ = open_failure(path, missing);
+    if (missing) failure_ = std::strerror(ENOENT);
+    // the second look opened it: the first failure leaves no reason to give
+    if (failure_.empty()) failure_ = "the file cannot be opened";
+    return missing ? Opened::MISSING : Opened::UNREADABLE;
+}
+
+bool TextReader::open(const std::string& path) {
+    const Opened o = try_open(path);
+    if (o == Opened::UNREADABLE) unreadable(path, failure_);
+    return o == Opened::FILE;
 }
 
 void TextReader::open_or_fail(const std::string& path) {
-    if (!open(path)) io_error("cannot open file " + path + ": no such file or not readable");
+    if (try_open(path) != Opened::FILE) io_error("cannot open file " + path + ": " + failure_);
 }
 
 void TextReader::close() {
@@ -33,12 +93,18 @@ void TextReader::close() {
     file_.clear();
     in_ = nullptr;
     line_.clear();
+    failure_.clear();
     pos_ = 0;
     line_no_ = 0;
 }
 
 bool TextReader::getline(std::string& line) {
-    if (in_ == nullptr || !std::getline(*in_, line)) return false;
+    if (in_ == nullptr) return false;
+    errno = 0;
+    if (!std::getline(*in_, line)) {
+        if (in_->bad() && errno != 0) failure_ = std::strerror(errno);
+        return false;
+    }
     ++line_no_;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
@@ -57,7 +123,7 @@ void TextReader::start_read() {
 void TextReader::next_line_of_read() {
     if (!getline(line_)) {
         ++line_no_;
-        if (read_error()) fail("the file cannot be read");
+        if (read_error()) fail("the file cannot be read" + (failure_.empty() ? "" : ": " + failure_));
         fail("end of file reached, a value was expected");
     }
     pos_ = 0;

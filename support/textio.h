@@ -22,9 +22,15 @@ public:
 
     // Reads from a stream it does not own (standard input, a string stream in tests).
     void attach(std::istream& in, std::string name);
-    // Opens an existing file; false when it cannot be opened (the caller tests the status).
+    // Opens an existing file. MISSING only where no entry of that name exists; any other
+    // failure (no permission, a link to nothing) is UNREADABLE, its reason in failure().
+    enum class Opened { FILE, MISSING, UNREADABLE };
+    Opened try_open(const std::string& path);
+    // Opens an existing file; false when it is missing (the caller says which program
+    // writes it). A file that is there but cannot be opened is never taken as absent: the
+    // run stops (status 1) naming it and the system's reason.
     bool open(const std::string& path);
-    // Opens an existing file; IoError when it cannot be opened.
+    // Opens an existing file; IoError naming it and the reason when it cannot be opened.
     void open_or_fail(const std::string& path);
     void close();
     bool is_open() const { return in_ != nullptr; }
@@ -35,6 +41,8 @@ public:
     bool getline(std::string& line);
     // True once reading has failed for another reason than the end of the file.
     bool read_error() const { return in_ != nullptr && in_->bad(); }
+    // The system's reason why the last open or read failed ("Permission denied"), or empty.
+    const std::string& failure() const { return failure_; }
 
     // One free-format read into any mix of int&, long long&, double&, std::span<int>,
     // std::span<double>.
@@ -74,9 +82,15 @@ private:
     std::istream* in_ = nullptr;
     std::string name_;
     std::string line_;
+    std::string failure_;
     size_t pos_ = 0;
     int line_no_ = 0;
 };
+
+// An input file read through another channel (the binary integral files): true when it
+// can be opened for reading, false when no entry of that name exists; a file that is there
+// but cannot be opened, or is a directory, stops the run as TextReader::open does.
+bool input_present(const std::string& path);
 
 // Parses one free-format real ("1.5", "-2", "1.0D-8", "3.E2"); false when malformed.
 bool parse_real(std::string_view token, double& value);

@@ -172,6 +172,10 @@ std::string missing_file04() {
     if (std::filesystem::exists("AOTWOINT_FORMATTED", ec))
         return why + "pirnel wrote the two-electron integrals as text to AOTWOINT_FORMATTED instead (FORMAT in "
                      "INPUT.PIR), which the later programs do not read: run pirnel without FORMAT";
+    // pirnel's one-electron files, and nothing of the later programs, without FILE04: pirnel
+    // skipped its second step on a molecule that had no FILE04 yet
+    if (std::filesystem::exists("OVERLAP", ec) && !std::filesystem::exists("VECTOR", ec))
+        return why + "pirnel ran without the two-electron integrals (NOBIEL in INPUT.PIR): run pirnel without NOBIEL";
     return why + "run pirnel first";
 }
 

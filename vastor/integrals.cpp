@@ -235,12 +235,20 @@ void ORDPR(int I, int J, int K, int L, int& P, int& Q, int& R, int& S) {
 void CLSINT(int& I, int& J, int& K, int& L, double& V) { classify(I, J, K, L, V); }
 
 void RD2INT(int IUNIT) {
-    std::error_code ec;
-    if (!std::filesystem::exists("FILE53", ec)) {
+    if (!support::input_present("FILE53")) {
         write_free(std::cout, {" NO FILE <FILE53> FOUND ... "});
-        support::stop("", OPT.FORMAT ? "no file FILE53 in the run directory: under FORMAT it is the text that zolk "
-                                       "writes to MOTWO_FORMATTED under OUTFOR, copied to FILE53"
-                                     : "no file FILE53 in the run directory: run zolk first");
+        const std::string why = "no file FILE53 in the run directory: ";
+        std::error_code ec;
+        if (OPT.FORMAT)
+            support::stop("", why + "under FORMAT it is the text that zolk writes to MOTWO_FORMATTED under OUTFOR, "
+                                    "copied to FILE53");
+        // zolk's one-electron results without FILE53 and CORR.INPDAT: zolk skipped its
+        // two-electron step on orbitals that had no FILE53 yet
+        if ((std::filesystem::exists("ENUC", ec) || std::filesystem::exists("FOCK.MO", ec)) &&
+            !std::filesystem::exists("CORR.INPDAT", ec))
+            support::stop("", why + "zolk ran without the two-electron integrals (NOBIEL in INPUT.ZOL): run zolk "
+                                    "without NOBIEL");
+        support::stop("", why + "run zolk first");
     }
     SCR.NREAD = SCR.NCOUL = SCR.NEXCH = SCR.NMP2 = SCR.NMP3 = SCR.NREJ = 0;
     SCR.NOOOO = SCR.NOOVV = SCR.NVVVV = 0;

@@ -39,8 +39,7 @@ void RDOPT() {
         write_free(std::cout, {" NO KEYWORD *VAS FOUND, USING DEFAULTS "});
         return;
     } else if (n == Next::READ_ERROR) {
-        file.close();
-        support::stop(" ERROR IN INPUT", "the options file INPUT.VAS cannot be read");
+        file.unreadable();
     }
     for (;;) {
         const Next n = file.next(6, key);
@@ -48,10 +47,7 @@ void RDOPT() {
             file.close();
             support::stop(" YOU SHOULD TERMINATE THE BLOCK VAS BY <*END> ");
         }
-        if (n == Next::READ_ERROR) {
-            file.close();
-            support::stop(" ERROR IN INPUT", "the options file INPUT.VAS cannot be read");
-        }
+        if (n == Next::READ_ERROR) file.unreadable();
         if (key.compare(0, 4, "*END") == 0) return;
         if (key == "MP2PRI") {
             OPT.MP2PRI = true;

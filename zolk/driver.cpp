@@ -71,8 +71,7 @@ void RDINP() {
     using Next = support::OptionsFile::Next;
     std::string key;
     if (const Next n = file.find_block("*ZOL"); n == Next::READ_ERROR) {
-        file.close();
-        support::stop(" ERROR IN INPUT", "the options file INPUT.ZOL cannot be read");
+        file.unreadable();
     } else if (n == Next::END_OF_FILE) {
         std::cout << " NO KEYWORD <*ZOL>, USING THE DEFAULT VALUES\n";
         return;
@@ -90,8 +89,8 @@ void RDINP() {
     for (;;) {
         const Next n = file.next(6, key);
         if (n != Next::LINE) {
+            if (n == Next::READ_ERROR) file.unreadable();
             file.close();
-            if (n == Next::READ_ERROR) support::stop(" ERROR IN INPUT", "the options file INPUT.ZOL cannot be read");
             std::cout << " YOU SHOULD TERMINATE THE BLOCK ZOL BY <*END> \n";
             return;
         }
@@ -286,8 +285,7 @@ struct Maxima {
 };
 
 Maxima two_electron_step() {
-    std::error_code ec;
-    if (!std::filesystem::exists("FILE04", ec)) {
+    if (!support::input_present("FILE04")) {
         line(" NO FILE <FILE04> FOUND ... ");
         support::stop("", support::missing_file04());
     }

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,7 +54,7 @@ std::string stretched_water() {
 }
 
 struct Case {
-    const char* name;
+    std::string name;
     std::function<void()> prepare;  // on the complete run directory
     std::vector<Step> steps;        // all but the last succeed
     int status;                     // of the last step
@@ -107,7 +108,8 @@ std::vector<Case> cases() {
          " CHOOSE CORRECT OPTION -- ZOLK STOPPED: UNKNOWN KEYWORD <OUTFRO> IN INPUT.ZOL\n",
          {"FILE53", "ENUC", "FOCK.MO", "OVERLAP.MO", "KINETIC.MO", "HAMILTO.MO", "CORR.INPDAT"}, {"ZOLK.RUNNING"}},
         {"options file that cannot be read", [] { fs::create_directory("INPUT.ZOL"); }, {{"zolk"}}, 1,
-         " ERROR IN INPUT -- ZOLK STOPPED: the options file INPUT.ZOL cannot be read\n", {"FILE53", "ENUC"}, {}},
+         " ERROR IN INPUT -- ZOLK STOPPED: the options file INPUT.ZOL cannot be read: Is a directory\n",
+         {"FILE53", "ENUC"}, {}},
         {"g shell in the integral program",
          [] {
              std::string s = read_file("SYSTEM.TESSO");
@@ -118,7 +120,7 @@ std::vector<Case> cases() {
         {"odd electron count", [] { write_text("INPUT.MRV", "*INP\nTESSO \nCHARGE\n1\n*END\n"); },
          {{"morvidel", data(WATER)}}, 1,
          " NO OPEN SHELLS ALLOWED FOR THE MOMENT ? -- MORVIDEL STOPPED: odd electron count 9",
-         {}, {"SYSTEM.TESSO", "GUESS", "OVERLAP", "VECTOR", "FILE53", "MORVIDEL.RUNNING"}},
+         {"SYSTEM.TESSO", "GUESS", "OVERLAP", "VECTOR", "FILE53"}, {"MORVIDEL.RUNNING"}},
         {"morvidel whose last route keyword is DALTON",
          [] { write_text("INPUT.MRV", "*INP\nTESSO \nDALTON\n*END\n"); },
          {{"morvidel", data(WATER)}, {"pirnel"}}, 1, "SYSTEM.TESSO", {"DALTON.INP"},
@@ -143,7 +145,123 @@ std::vector<Case> cases() {
          },
          {{"zolk"}}, 2, "SRTCD_01.TMP", {"VECTOR"},
          {"SRTCD_01.TMP", "SRTCD_02.TMP", "AO_SRT.TMP", "FILE53", "FILE53.part", "ENUC", "ZOLK.RUNNING"}},
+
+        // a skipped two-electron step is named where its file is missing
+        {"SCF after NOBIEL integrals of a new molecule", [] { write_text("INPUT.PIR", "*PIR\nNOBIEL\n*END\n"); },
+         {new_molecule, {"pirnel"}, {"kiv_mol"}}, 1,
+         " KIV_MOL FAILED: no file FILE04 in the run directory: pirnel ran without the two-electron integrals "
+         "(NOBIEL in INPUT.PIR): run pirnel without NOBIEL\n",
+         {"OVERLAP"}, {"FILE04", "VECTOR"}},
+        {"vastor after a NOBIEL transformation of new orbitals",
+         [] { write_text("INPUT.ZOL", "*ZOL\nNOBIEL\n*END\n"); },
+         {new_molecule, {"pirnel"}, {"kiv_mol"}, {"zolk"}, {"vastor"}}, 1,
+         " VASTOR STOPPED: no file FILE53 in the run directory: zolk ran without the two-electron integrals "
+         "(NOBIEL in INPUT.ZOL): run zolk without NOBIEL\n",
+         {"ENUC", "FOCK.MO"}, {"FILE53", "CORR.INPDAT"}},
+        {"options file that begins with a byte-order mark",
+         [] { write_text("INPUT.ZOL", "\xEF\xBB\xBF*ZOL\nOUTFOR\n*END\n"); }, {{"zolk"}}, 0, "",
+         {"FILE53", "MOTWO_FORMATTED"}, {}},
+
+        // morvidel replaces the route once it has read a molecule, not before
+        {"morvidel on an empty input", [] {}, {{"morvidel", ""}}, 2, "standard input",
+         {"SYSTEM.TESSO", "GUESS", "FILE04", "VECTOR", "FILE53"}, {"MORVIDEL.RUNNING"}},
+        {"morvidel on a molecule it cannot read", [] {}, {{"morvidel", "3\n8 3 0.0 0.0 x\n"}}, 2,
+         "standard input, line 2", {"SYSTEM.TESSO", "GUESS", "FILE04", "VECTOR", "FILE53"}, {"MORVIDEL.RUNNING"}},
     };
+}
+
+// A file that is there but cannot be read, named with the system's reason and never taken as
+// missing: an options file stops its program before it has touched anything; an input ends
+// the run naming it.
+std::vector<Case> unreadable_cases() {
+    struct Options {
+        const char* program;
+        const char* file;
+        Step step;
+        std::vector<const char*> kept;
+    };
+    const Options options[] = {
+        {"morvidel", "INPUT.MRV", {"morvidel", data(WATER)}, {"SYSTEM.TESSO", "GUESS", "FILE04", "VECTOR", "FILE53"}},
+        {"pirnel", "INPUT.PIR", {"pirnel"}, {"OVERLAP", "FILE04", "VECTOR", "FILE53"}},
+        {"zolk", "INPUT.ZOL", {"zolk"}, {"ENUC", "FILE53"}},
+        {"vastor", "INPUT.VAS", {"vastor"}, {"FILE53"}},
+    };
+    const auto upper = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    };
+    const auto dangling = [](std::string f) {
+        return [f] {
+            fs::remove(f);
+            fs::create_symlink("gone/" + f, f);
+        };
+    };
+    const auto directory = [](std::string f) {
+        return [f] {
+            fs::remove(f);
+            fs::create_directory(f);
+        };
+    };
+    const auto no_permission = [](std::string f) {
+        return [f] { fs::permissions(f, fs::perms::none); };
+    };
+    const bool root = ::geteuid() == 0;  // root reads any file whatever its mode
+    std::vector<Case> cases;
+    for (const Options& o : options) {
+        const std::string head = " ERROR IN INPUT -- " + upper(o.program) + " STOPPED: the options file " + o.file;
+        std::vector<const char*> absent = {"ROUTE.LOCK"};
+        cases.push_back({"options file of " + std::string(o.program) + " as a dangling link", dangling(o.file),
+                         {o.step}, 1,
+                         head + " exists but cannot be read: it is a link to gone/" + o.file + ", which does not exist\n",
+                         o.kept, absent});
+        cases.push_back({"options file of " + std::string(o.program) + " as a directory", directory(o.file), {o.step},
+                         1, head + " cannot be read: Is a directory\n", o.kept, absent});
+        if (!root) {
+            const std::string f = o.file;
+            cases.push_back({"options file of " + std::string(o.program) + " without permission",
+                             [f] {
+                                 write_text(f, "\n");
+                                 fs::permissions(f, fs::perms::none);
+                             },
+                             {o.step}, 1, head + " exists but cannot be read: Permission denied\n", o.kept, absent});
+        }
+    }
+
+    struct Input {
+        const char* file;
+        const char* program;
+        const char* stopped;  // the start of the line
+    };
+    const Input inputs[] = {
+        {"SYSTEM.TESSO", "pirnel", " PIRNEL STOPPED: "},
+        {"GUESS", "kiv_mol", " KIV_MOL FAILED: "},
+        {"OVERLAP", "kiv_mol", " KIV_MOL FAILED: "},
+        {"FILE04", "kiv_mol", " KIV_MOL FAILED: "},
+        {"VECTOR", "zolk", " ZOLK STOPPED: "},
+        {"FOCK", "zolk", " ZOLK STOPPED: "},
+        {"HAMILTO", "zolk", " ZOLK STOPPED: "},
+        {"FILE04", "zolk", " ZOLK STOPPED: "},
+        {"FOCK", "vastor", " VASTOR STOPPED: "},
+        {"FILE53", "vastor", " VASTOR STOPPED: "},
+    };
+    for (const Input& in : inputs) {
+        const std::string f = in.file;
+        const std::string name = std::string(in.program) + " with " + f;
+        cases.push_back({name + " as a dangling link", dangling(f), {{in.program}}, 1,
+                         in.stopped + f + " exists but cannot be read: it is a link to gone/" + f + ", which does not exist\n",
+                         {}, {"ROUTE.LOCK"}});
+        if (!root)
+            cases.push_back({name + " without permission", no_permission(f), {{in.program}}, 1,
+                             in.stopped + f + " exists but cannot be read: Permission denied\n", {}, {"ROUTE.LOCK"}});
+    }
+    // a directory: the binary files are not opened, a text file's reading fails with the reason
+    cases.push_back({"kiv_mol with FILE04 as a directory", directory("FILE04"), {{"kiv_mol"}}, 1,
+                     " KIV_MOL FAILED: FILE04 exists but cannot be read: Is a directory\n", {}, {"ROUTE.LOCK"}});
+    cases.push_back({"vastor with FILE53 as a directory", directory("FILE53"), {{"vastor"}}, 1,
+                     " VASTOR STOPPED: FILE53 exists but cannot be read: Is a directory\n", {}, {"ROUTE.LOCK"}});
+    cases.push_back({"zolk with VECTOR as a directory", directory("VECTOR"), {{"zolk"}}, 2,
+                     " I/O ERROR: VECTOR, line 1: the file cannot be read: Is a directory\n", {}, {"ROUTE.LOCK"}});
+    return cases;
 }
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -167,6 +285,8 @@ TEST_P(RunDirectory, MessageStatusAndFilesLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Route, RunDirectory, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return testing_common::name_of(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Unreadable, RunDirectory, ::testing::ValuesIn(unreadable_cases()),
                          [](const auto& info) { return testing_common::name_of(info.param.name); });
 
 // A program started while another holds the run directory refuses at once and touches
@@ -194,8 +314,8 @@ TEST(RunDirectoryLock, SecondProgramRefuses) {
 }
 
 // A program started as a child with its listing and standard error in "listing"; ignored
-// (when not 0) is a signal it inherits as ignored.
-pid_t start(const char* program, int ignored = 0) {
+// (when not 0) is a signal it inherits as ignored; input (when not -1) its standard input.
+pid_t start(const char* program, int ignored = 0, int input = -1) {
     // blocked across the fork, so that the child ignores it from its first instant
     sigset_t block, was;
     sigemptyset(&block);
@@ -206,6 +326,7 @@ pid_t start(const char* program, int ignored = 0) {
         const int out = ::open("listing", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, 1);
         ::dup2(out, 2);
+        if (input >= 0) ::dup2(input, 0);
         if (ignored != 0) ::signal(ignored, SIG_IGN);
         ::sigprocmask(SIG_SETMASK, &was, nullptr);
         const std::string path = std::string(SUITE_BIN_DIR) + "/" + program;
@@ -267,6 +388,79 @@ TEST(RunDirectorySignal, RemovesScratchAndPartialResults) {
             for (const char* f : {"FILE53", "ENUC", "FOCK.MO", "CORR.INPDAT"}) EXPECT_FALSE(fs::exists(f)) << f;
         }
         EXPECT_TRUE(fs::exists("VECTOR"));
+    }
+}
+
+// morvidel killed while it waits for its molecule has read none: the route stays as it was.
+TEST(RunDirectorySignal, MorvidelWaitingForItsMoleculeKeepsTheRoute) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        RunDir dir("route-waiting");
+        copy_route(WATER);
+        int pipe_fds[2];
+        ASSERT_EQ(::pipe(pipe_fds), 0);
+        const pid_t pid = start("morvidel", 0, pipe_fds[0]);
+        ::close(pipe_fds[0]);
+        // waiting: the lock taken, the process asleep on its input
+        const std::string stat_file = "/proc/" + std::to_string(pid) + "/stat";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until) {
+            const std::string st = read_file(stat_file);
+            const size_t paren = st.rfind(')');
+            if (fs::exists("ROUTE.LOCK") && paren != std::string::npos && st.compare(paren + 2, 1, "S") == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::kill(pid, sig);
+        int ws = 0;
+        ::waitpid(pid, &ws, 0);
+        ::close(pipe_fds[1]);
+        ASSERT_TRUE(WIFSIGNALED(ws)) << read_file("listing");
+        EXPECT_EQ(WTERMSIG(ws), sig);
+        for (const char* f : {"SYSTEM.TESSO", "GUESS", "OVERLAP", "FILE04", "VECTOR", "FOCK", "FILE53"})
+            EXPECT_TRUE(fs::exists(f)) << f;
+        for (const char* f : {"MORVIDEL.RUNNING", "ROUTE.LOCK"}) EXPECT_FALSE(fs::exists(f)) << f;
+    }
+}
+
+// No program removes or replaces the file its standard input reads, also where that file
+// has a second name (as a file system that ignores case gives molecule.inp): it stops
+// naming the file, and the run directory is as it was.
+TEST(RunDirectoryInput, StandardInputIsNeverReplaced) {
+    struct InputCase {
+        const char* program;
+        const char* input;  // standard input
+        const char* named;  // the file of the route it is
+        bool second_name;   // named is made a second name of input
+    };
+    const InputCase cases[] = {
+        {"morvidel", "MOLECULE.INP", "MOLECULE.INP", false},
+        {"morvidel", "molecule.inp", "MOLECULE.INP", true},
+        {"zolk", "FILE53", "FILE53", false},
+    };
+    const auto snapshot = [] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator("."))
+            if (e.path().filename() != "listing" && e.path().filename() != "errors")
+                files[e.path().filename().string()] = read_file(e.path());
+        return files;
+    };
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " < " + c.input);
+        RunDir dir("route-input");
+        copy_route(WATER);
+        if (std::string(c.program) == "morvidel") write_text(c.input, data(WATER));
+        if (c.second_name) fs::create_hard_link(c.input, c.named);
+        const auto before = snapshot();
+        const int status =
+            testing_common::shell(std::string(c.program) + " < " + c.input + " > listing 2> errors");
+        EXPECT_EQ(status, 1);
+        std::string upper = c.program;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(read_file("errors"), " " + upper + " STOPPED: standard input reads " + c.named +
+                                           ", a file that this run of " + c.program +
+                                           " would remove or replace: give that input under another name\n");
+        EXPECT_EQ(snapshot(), before);
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -66,6 +68,43 @@ TEST(OptionsFile, MissingFileUnreadableFileAndMissingValue) {
     }
 }
 
+// Only a name under which nothing is found leaves the defaults; a file that is there but
+// cannot be opened stops the run naming it and the system's reason.
+TEST(OptionsFile, FileThatCannotBeOpenedIsNotTakenAsMissing) {
+    struct Case {
+        const char* name;
+        void (*make)();
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"dangling link", [] { std::filesystem::create_symlink("gone/INPUT.TST", "INPUT.TST"); },
+         "it is a link to gone/INPUT.TST, which does not exist"},
+        {"link in a loop", [] { std::filesystem::create_symlink("INPUT.TST", "INPUT.TST"); },
+         "Too many levels of symbolic links"},
+    };
+    // root reads any file whatever its mode
+    if (::geteuid() != 0)
+        cases.push_back({"no permission",
+                         [] {
+                             write_text("INPUT.TST", "*TST\nMP3\n*END\n");
+                             std::filesystem::permissions("INPUT.TST", std::filesystem::perms::none);
+                         },
+                         "Permission denied"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunDir dir("options");
+        c.make();
+        OptionsFile f;
+        try {
+            f.open("INPUT.TST");
+            ADD_FAILURE() << "opened or taken as missing";
+        } catch (const Stop& s) {
+            EXPECT_EQ(s.text(), " ERROR IN INPUT");
+            EXPECT_EQ(s.reason(), std::string("the options file INPUT.TST exists but cannot be read: ") + c.reason);
+        }
+    }
+}
+
 // The search for the block: a file of blank lines keeps the defaults (and so does a lone
 // "*END" where the program asks for it); a file that holds lines but not the start
 // keyword, or holds it only after such an "*END", stops the run rather than be ignored.
@@ -86,6 +125,10 @@ TEST(OptionsFile, FileWithoutItsBlockIsRefused) {
         {"*END\n", false, "INPUT.TST has no line *TST", Next::LINE},
         {"MP3\n*END\n", true, "INPUT.TST has no line *TST", Next::LINE},
         {"*END\n*TST\nMP3\n*END\n", true, "INPUT.TST, line 1: *END before the line *TST", Next::LINE},
+        // the byte-order mark some editors write first is no part of the first line
+        {"\xEF\xBB\xBF*TST\nMP3\n*END\n", false, nullptr, Next::LINE},
+        {"\xEF\xBB\xBF\n", false, nullptr, Next::END_OF_FILE},
+        {"\n\xEF\xBB\xBF*TST\nMP3\n*END\n", false, "INPUT.TST has no line *TST", Next::LINE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

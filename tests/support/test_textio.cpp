@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
+#include "common/scratch.h"
 #include "support/textio.h"
 
 using namespace support;
@@ -71,4 +73,38 @@ TEST(FreeFormatReader, MalformedOrMissingItemNamesFileAndLine) {
     } catch (const IoError& e) {
         EXPECT_NE(std::string(e.what()).find("cannot be read"), std::string::npos) << e.what();
     }
+}
+
+// Only a name under which no entry exists is a missing file; any other failure to open
+// names the file and the system's reason, whichever way the file is opened.
+TEST(FreeFormatReader, OpenTellsAMissingFileFromOneThatCannotBeRead) {
+    testing_common::RunDir dir("textio");
+    TextReader r;
+    EXPECT_FALSE(r.open("VECTOR"));
+    EXPECT_FALSE(input_present("VECTOR"));
+    try {
+        r.open_or_fail("VECTOR");
+        ADD_FAILURE() << "opened";
+    } catch (const IoError& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot open file VECTOR: No such file or directory");
+    }
+
+    std::filesystem::create_symlink("elsewhere/VECTOR", "VECTOR");
+    const std::string why = "VECTOR exists but cannot be read: it is a link to elsewhere/VECTOR, which does not exist";
+    for (const auto& open : std::vector<std::function<void()>>{[&r] { r.open("VECTOR"); },
+                                                               [] { input_present("VECTOR"); }}) {
+        try {
+            open();
+            ADD_FAILURE() << "taken as missing";
+        } catch (const Stop& s) {
+            EXPECT_EQ(s.text(), "");
+            EXPECT_EQ(s.reason(), why);
+        }
+    }
+    EXPECT_EQ(r.try_open("VECTOR"), TextReader::Opened::UNREADABLE);
+    EXPECT_EQ(r.failure(), "it is a link to elsewhere/VECTOR, which does not exist");
+
+    testing_common::write_text("FOCK", "1\n");
+    EXPECT_TRUE(input_present("FOCK"));
+    EXPECT_TRUE(r.open("FOCK"));
 }
