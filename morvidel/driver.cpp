@@ -128,13 +128,6 @@ support::TextReader& molecule_input() {
     return reader;
 }
 
-void run_command(const std::string& command) {
-    std::cout.flush();
-    std::fflush(nullptr);
-    int status = std::system(command.c_str());
-    (void)status;  // the copy and the move are not checked
-}
-
 void RDKEYW() {
     reset_options();
     MOL.CHARGE = 0;
@@ -204,7 +197,7 @@ void MORVID() {
     int unit = 34;
     if (o.TESSO || o.SLATER) {
         WRSYS();
-        if (o.EXPAND) run_command(" mv SYSTEM.TESSO.TMP SYSTEM.TESSO");
+        if (o.EXPAND) restore_unexpanded();
         write_guess();
         if (!o.SLATER) {
             if (o.DALTIN) {

@@ -25,12 +25,11 @@ std::string beyond_limit(int count, const char* what, const std::string& at, int
 
 // System file, expansion, starting occupations, suite run script.
 void WRSYS();          // SYSTEM.TESSO from MOL (shells grouped by L per atom)
-void expand_basis();   // one centre per shell (option EXPAND)
+void expand_basis();   // one centre per shell (option EXPAND); the unexpanded SYSTEM.TESSO.TMP
+void restore_unexpanded();  // SYSTEM.TESSO.TMP moved back over SYSTEM.TESSO
 void write_guess();    // GUESS from MOL.NBAS and MOL.NOCC
 void MKSCRT();         // script_tesso
 void NOTYET();
-// Runs one command line through the command interpreter and waits; result unused.
-void run_command(const std::string& command);
 
 // Geometry.
 void EULMAT(double& alpha, double& beta, double& gamma, Mat3& rot);

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the writers of the outside-package inputs (SMILES, DALTON, GAMESS,
 // MOLPRO, GAUSSIAN).
-#include <fstream>
+#include <ostream>
 #include <ios>
 #include <string>
 

@@ -27,7 +27,7 @@ std::string num(long long v) { return std::to_string(v); }
                   " IS OUTSIDE THE RANGE 0 TO " + num(LTOP) + " (S TO G SHELLS)");
 }
 
-void write_smiles_input(std::ofstream& out) {
+void write_smiles_input(std::ostream& out) {
     out << " &DATOS\n"
         << " TITLE='TESSO' \n"
         << " PROJECTNAME='TESSO'\n"
@@ -52,7 +52,7 @@ void write_smiles_input(std::ofstream& out) {
     }
 }
 
-void write_smiles_script(std::ofstream& out) {
+void write_smiles_script(std::ostream& out) {
     const std::string dir = TOOLDIR;
     out << ":\n"
         << " " << dir << "/sorvu_mol < SMILES.input | tee smiles.output\n"

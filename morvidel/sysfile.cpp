@@ -1,5 +1,7 @@
 // System file, expansion onto ghost centres, starting occupations, suite run script.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -51,9 +53,9 @@ void WRSYS() { support::write_system_file("SYSTEM.TESSO", system_of_model()); }
 
 void expand_basis() {
     WRSYS();
-    run_command("cp SYSTEM.TESSO SYSTEM.TESSO.TMP");
-
+    // the copy is a new file: never written through a link of that name
     support::note_result_file("SYSTEM.TESSO.TMP");
+    support::copy_file("SYSTEM.TESSO", "SYSTEM.TESSO.TMP");
 
     Molecule& m = MOL;
     static support::SystemFile sys;
@@ -97,6 +99,12 @@ void expand_basis() {
     }
     std::remove("SYSTEM.TESSO");
     m.NATOM = centre;
+}
+
+void restore_unexpanded() {
+    if (std::rename("SYSTEM.TESSO.TMP", "SYSTEM.TESSO") != 0)
+        support::io_error(std::string("cannot move SYSTEM.TESSO.TMP back to SYSTEM.TESSO (") + std::strerror(errno) +
+                          ")");
 }
 
 void write_guess() {

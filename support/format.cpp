@@ -9,6 +9,7 @@
 
 #include "support/format.h"
 
+#include "support/result_file.h"
 #include "support/stop.h"
 
 #include <array>
@@ -318,7 +319,7 @@ private:
             return;
         }
         os_->write(p, static_cast<std::streamsize>(k));
-        if (!*os_) throw IoError("writing a text line failed");
+        if (!*os_) throw IoError(write_failure(*os_));
     }
 
     std::ostream* os_ = nullptr;

@@ -1,5 +1,9 @@
 #include "support/frame.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -7,6 +11,7 @@
 #include "compiler_stamp.h"
 #include "support/format.h"
 #include "support/memory.h"
+#include "support/result_file.h"
 #include "support/stop.h"
 
 namespace support {
@@ -32,7 +37,7 @@ namespace {
 int listing_checked(int status) {
     std::cout.flush();
     if (std::cout) return status;
-    std::cerr << " I/O ERROR: the listing on standard output could not be written in full\n";
+    std::cerr << " I/O ERROR: " << write_failure(std::cout) << '\n';
     return 2;
 }
 
@@ -52,6 +57,23 @@ std::string out_of_memory(const std::string& name) {
 }
 
 }  // namespace
+
+void listing_to_standard_output() {
+    bool closed[3] = {};
+    for (int fd = 0; fd < 3; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        closed[fd] = true;
+        // the lowest free descriptor: this one, the ones before it being open
+        ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    }
+    // never destroyed: standard output is written out until the process ends; in pieces
+    // of a page, as the C library writes a file or a pipe, so that a listing followed
+    // through a pipe (tee, grep) comes as the run goes
+    static OutBuf* const listing =
+        new OutBuf(1, "the listing on standard output could not be written in full", false, 4096, ::isatty(1) == 1);
+    if (closed[1]) listing->fail(EBADF);
+    std::cout.rdbuf(listing);
+}
 
 int run_program(void (*body)(), const std::string& name) {
     try {

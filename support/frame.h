@@ -15,10 +15,18 @@ const std::string& rule_line();
 // writes one line to standard error; an orderly end gives status 0 (the line only where
 // the stop has a text), any other stop status 1, its line the text, followed by
 // " -- <name> STOPPED: <reason>" where the text does not give the reason. An I/O failure,
-// or a listing that could not be written, writes its diagnostic and gives status 2; an
+// or a listing that could not be written (standard output named with the system's
+// reason), writes its diagnostic and gives status 2; an
 // internal failure status 3, and so does a shortage of memory (" OUT OF MEMORY -- <name> STOPPED"
 // and, where the allocation named itself, ": <what> needs <n> MB").
 int run_program(void (*body)(), const std::string& name = "");
+
+// For a program's main, before anything else: standard output through a buffer that keeps
+// the reason of a failed write (a full disk, a file-size limit, a closed pipe), so that
+// the I/O error names it; on a terminal each line is written at once. Standard input,
+// output or error found closed are held on /dev/null, so that no file the program
+// opens takes their place; a closed standard output fails the listing.
+void listing_to_standard_output();
 
 // Keyword block of an options file: shared pieces of each program's options reader.
 // An unknown keyword word of the options file: a line naming both, then the option

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/result_file.h"
 #include "support/stop.h"
 
 namespace support {
@@ -70,7 +71,7 @@ bool RecordFile::open_write(const std::string& path, int unit) {
     unit_ = unit;
     path_ = path;
     part_ = false;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fd_ = create_new(path, O_WRONLY);
     return fd_ >= 0;
 }
 
@@ -143,7 +144,7 @@ void RecordFile::create_part(const std::string& path, int unit) {
     const bool ok = open_write(path + ".part", unit);
     path_ = path;
     part_ = true;
-    if (!ok) fail("cannot be created", true);
+    if (!ok) fail("cannot be created under its temporary name " + written(), true);
 }
 
 void RecordFile::open(const std::string& path, int unit) {
@@ -158,14 +159,14 @@ void RecordFile::create_direct(const std::string& path, int unit) {
     errno = 0;
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail("an old file cannot be removed", true);
     errno = 0;
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd_ = create_new(path, O_RDWR);
     if (fd_ < 0) fail("cannot be created", true);
 }
 
 void RecordFile::reopen_direct() {
     close();
     errno = 0;
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    fd_ = ::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd_ < 0) fail("cannot be opened again", true);
 }
 

@@ -33,7 +33,7 @@ public:
     RecordFile& operator=(const RecordFile&) = delete;
 
     // The unit only names the file in diagnostics.
-    bool open_write(const std::string& path, int unit = 0);  // created or replaced
+    bool open_write(const std::string& path, int unit = 0);  // a new file (create_new)
     bool open_read(const std::string& path, int unit = 0);   // existing file
     // False when the system reports that data written could not be kept.
     bool close();
@@ -51,9 +51,9 @@ public:
     bool write_at(long long offset, std::span<const std::byte> data);
     bool read_at(long long offset, std::span<std::byte> data);
 
-    // Checked: created or replaced for writing; an existing file for reading; a new file
-    // for direct access (an old one of that name removed first); the direct-access file
-    // closed and opened again as an existing file.
+    // Checked: a new file for writing (an entry of that name removed first, no link
+    // followed); an existing file for reading; a new file for direct access; the
+    // direct-access file closed and opened again as an existing file.
     void create(const std::string& path, int unit);
     // Created for writing under "<path>.part", which finish() renames to path once the file
     // is complete; diagnostics name the file by path.

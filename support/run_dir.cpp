@@ -73,8 +73,9 @@ struct RunState {
 
 RunState CURRENT;
 
-// Ctrl-C, a kill, a terminal closed or a connection lost.
-constexpr int HANDLED[] = {SIGINT, SIGTERM, SIGHUP};
+// Ctrl-C, a kill, a terminal closed or a connection lost, the reader of the listing gone
+// (a pipe into head).
+constexpr int HANDLED[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 std::string upper(const char* name) {
     std::string s(name);
@@ -110,10 +111,20 @@ extern "C" void on_signal(int sig) {
 }
 
 // The lock file, held until the run ends and removed then. A lock taken on a file that
-// its holder removed meanwhile is taken again on the file of that name.
+// its holder removed meanwhile is taken again on the file of that name. The lock file is
+// never opened through a link: no program of the suite makes one, so a link (or another
+// entry that is neither a file nor a directory) under its name is removed.
 int take_lock(const ProgramFiles& f) {
     for (;;) {
-        const int fd = ::open(LOCK_FILE, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        struct stat st;
+        if (::lstat(LOCK_FILE, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) &&
+            ::unlink(LOCK_FILE) != 0 && errno != ENOENT) {
+            std::cerr << " I/O ERROR: " << LOCK_FILE << " in the run directory is not a file and cannot be removed ("
+                      << std::strerror(errno) << ")\n";
+            return 2;
+        }
+        const int fd = ::open(LOCK_FILE, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == ELOOP) continue;  // a link put there meanwhile
         if (fd < 0) {
             std::cerr << " I/O ERROR: the lock file " << LOCK_FILE << " cannot be created in the run directory ("
                       << std::strerror(errno) << ")\n";
@@ -150,11 +161,11 @@ int enter(const ProgramFiles& f) {
     CURRENT.program = &f;
     CURRENT.leftovers = scratch_names(f);
     for (const std::string& r : f.results) CURRENT.leftovers.push_back(r + ".part");
-    // a killed run leaves plain files; anything else under these names was put there
-    for (const std::string& n : CURRENT.leftovers) {
-        struct stat st;
-        if (::lstat(n.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(n.c_str());
-    }
+    // what a killed run left, and links under these names; a directory stays (unlink
+    // leaves it), and the run then names it when it cannot create its file
+    unlink_all(CURRENT.leftovers);
+    // beyond a file-size limit (batch systems) a write fails and takes the I/O error path
+    ::signal(SIGXFSZ, SIG_IGN);
 
     struct sigaction sa = {};
     sa.sa_handler = on_signal;
@@ -189,6 +200,7 @@ void leave(bool failed) {
 }  // namespace
 
 int run_route_program(Program p, void (*body)()) {
+    listing_to_standard_output();
     const ProgramFiles& f = files_of(p);
     if (const int refused = enter(f); refused != 0) return refused;
     const int status = run_program(body, upper(f.name));
@@ -229,7 +241,7 @@ void begin_work(Program p, const std::vector<std::string>& kept) {
         return;
     }
     CURRENT.writes = std::move(writes);
-    const int fd = ::open(CURRENT.program->marker, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = create_new(CURRENT.program->marker);
     if (fd < 0)
         io_error(std::string("cannot create the file ") + CURRENT.program->marker + " (" + std::strerror(errno) + ")");
     ::close(fd);

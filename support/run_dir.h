@@ -5,15 +5,16 @@
 // directory consistent from these lists:
 // - one program at a time (an exclusive lock on ROUTE.LOCK, taken before anything else);
 // - what a killed earlier run of the same program left (scratch, "*.part") is removed at
-//   start;
+//   start, and so is a link under such a name;
 // - a program refuses to start while a run of an earlier program of the route did not
 //   complete (its marker "<NAME>.RUNNING" is present): its results may be a mix;
 // - begin_work, once options and inputs are accepted: every earlier result of the program
 //   (but the files of a step that an option skips on purpose) and every result of the
 //   later programs (out of date from now on) are removed, under the program's marker;
-// - a failure after begin_work, SIGINT, SIGTERM or SIGHUP removes this run's results, its
-//   partial files and its scratch, and the marker (a signal then ends the program as
-//   its default action would); an orderly end removes the marker.
+// - a failure after begin_work, SIGINT, SIGTERM, SIGHUP or SIGPIPE removes this run's
+//   results, its partial files and its scratch, and the marker (a signal then ends the
+//   program as its default action would); an orderly end removes the marker;
+// - SIGXFSZ is ignored: a write beyond a file-size limit fails like any other write.
 #include <string>
 #include <vector>
 

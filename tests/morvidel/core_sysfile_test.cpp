@@ -182,6 +182,23 @@ TEST(CoreExpand, OneCentrePerShell) {
     EXPECT_EQ(lines[5], "  0     1      0.000000000000      0.000000000000     -0.129435000000");
 }
 
+// The copy is a new file of the run directory: a link under its name (to another
+// user's file) is replaced, never written through.
+TEST(CoreExpand, CopyNeverWritesThroughALink) {
+    RunDir dir;
+    build(MIXED);
+    MOL.NOCC = 5, MOL.NELEC = 10;
+    write_text("ELSEWHERE", "another user's\n");
+    fs::create_symlink("ELSEWHERE", "SYSTEM.TESSO.TMP");
+    {
+        CoutCapture out;
+        expand_basis();
+    }
+    EXPECT_EQ(read_file("ELSEWHERE"), "another user's\n");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("SYSTEM.TESSO.TMP")));
+    EXPECT_EQ(read_file("SYSTEM.TESSO.TMP"), MIXED_FILE);
+}
+
 TEST(CoreExpand, SlaterQuantumNumbersFollowTheirShells) {
     RunDir dir;
     build({{6, 0, 0, 0, {{1, {{1.5, 0.0}}, 2}, {0, {{5.7, 0.0}}, 1}, {0, {{1.6, 0.0}}, 2}}}});

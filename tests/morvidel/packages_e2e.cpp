@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/limits.h"
 #include "common/scratch.h"
 
 namespace {
@@ -52,14 +53,25 @@ struct RunResult {
 };
 
 // Runs the generator in a fresh run directory on the keyword block and the molecule
-// given, after prepare() has set up the directory.
+// given, after prepare() has set up the directory; under a file-size limit (bytes) the
+// listing is not kept (it would meet the limit first).
 RunResult run_generator(const std::string& input_mrv, const std::string& stdin_text,
-                        const std::function<void()>& prepare = {}) {
+                        const std::function<void()>& prepare = {}, rlim_t file_limit = RLIM_INFINITY) {
     RunDir dir("mrv2");
     if (prepare) prepare();
     write_text("INPUT.MRV", input_mrv);
-    const testing_common::ProgramRun p = testing_common::run_program("morvidel", stdin_text);
-    RunResult r{p.status, p.out, p.err, {}, {}};
+    RunResult r;
+    if (file_limit == RLIM_INFINITY) {
+        const testing_common::ProgramRun p = testing_common::run_program("morvidel", stdin_text);
+        r = RunResult{p.status, p.out, p.err, {}, {}};
+    } else {
+        testing_common::ChildSetup how;
+        how.input = stdin_text;
+        how.file_limit = file_limit;
+        const testing_common::ChildEnd e = testing_common::run_child("morvidel", how);
+        r.status = e.status;
+        r.err = e.err;
+    }
     for (const auto& e : fs::directory_iterator(".")) {
         const std::string name = e.path().filename().string();
         if (name == "INPUT.MRV") continue;
@@ -335,33 +347,35 @@ TEST(PackagesRun, FourHundredSlaterShellsWarnAndGoOn) {
 }
 
 // A file that cannot be created (a directory stands in its place) or whose lines cannot
-// be written (it leads to a full device) ends the run through the I/O layer, naming the
-// file, and leaves no cut-off input behind.
+// be written (beyond a file-size limit that the files written before it keep, as on a
+// full disk) ends the run through the I/O layer, naming the file, and leaves no cut-off
+// input behind.
 struct WriteCase {
     const char* blocked;
     std::string input_mrv;
     std::string stdin_text;
-    bool full_device = false;
+    rlim_t file_limit = 0;  // bytes; 0: blocked by a directory instead
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os) {
-    *os << c.blocked << (c.full_device ? " on a full device" : " blocked by a directory");
+    *os << c.blocked << (c.file_limit != 0 ? " beyond a file-size limit" : " blocked by a directory");
 }
 
 class WriteFailures : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(WriteFailures, NameTheFile) {
     const WriteCase& c = GetParam();
-    const RunResult r = run_generator(c.input_mrv, c.stdin_text, [&c] {
-        // a full device under the name the file is written to before it is complete
-        if (c.full_device) fs::create_symlink("/dev/full", std::string(c.blocked) + ".part");
-        else fs::create_directory(c.blocked);
-    });
+    const RunResult r = c.file_limit != 0
+                            ? run_generator(c.input_mrv, c.stdin_text, {}, c.file_limit)
+                            : run_generator(c.input_mrv, c.stdin_text, [&c] { fs::create_directory(c.blocked); });
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.blocked), std::string::npos) << r.err;
-    // A file cut off by the full device is removed; a directory in the way stays; no
-    // other file of the failed run is left.
-    EXPECT_EQ(r.files, c.full_device ? std::set<std::string>{} : std::set<std::string>{c.blocked});
+    if (c.file_limit != 0) {
+        EXPECT_EQ(r.err, std::string(" I/O ERROR: cannot write the file ") + c.blocked + " (File too large)\n");
+    }
+    // A file cut off is removed; a directory in the way stays; no other file of the
+    // failed run is left.
+    EXPECT_EQ(r.files, c.file_limit != 0 ? std::set<std::string>{} : std::set<std::string>{c.blocked});
 }
 
 const std::string WATER = read_file(CASES / "molpro_extdft" / "stdin");
@@ -378,11 +392,12 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"MOLDFT.inp", "*INP\nTESSO \nEXTDFT\n*END\n", WATER},
                       WriteCase{"molpro_script", "*INP\nMOLPRO\n*END\n", WATER},
                       WriteCase{"Gaussian.inp", "*INP\nGAUSSI\n*END\n", WATER},
-                      WriteCase{"SMILES.input", SLATER, slater_atoms(1, 1), true},
-                      WriteCase{"MOLECULE.INP", "*INP\nDALTON\n*END\n", WATER, true},
-                      WriteCase{"MOLPRO.inp", "*INP\nMOLPRO\n*END\n", WATER, true}),
+                      // SMILES.input, 198 bytes, the first file; MOLECULE.INP after DALTON.INP of 171
+                      WriteCase{"SMILES.input", SLATER, slater_atoms(1, 1), 100},
+                      WriteCase{"MOLECULE.INP", "*INP\nDALTON\n*END\n", WATER, 512},
+                      WriteCase{"MOLPRO.inp", "*INP\nMOLPRO\n*END\n", WATER, 512}),
     [](const auto& info) {
-        return testing_common::name_of(std::string(info.param.full_device ? "Full_" : "") + info.param.blocked);
+        return testing_common::name_of(std::string(info.param.file_limit != 0 ? "Limit_" : "") + info.param.blocked);
     });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "common/integrals.h"
+#include "common/limits.h"
 #include "frame_fixture.h"
 
 namespace pirtest {
@@ -238,15 +239,17 @@ TEST(TwoElectron, ThresholdIsInclusive) {
     EXPECT_NE(r.out.find("  of these we stored                  0. integrals \n"), std::string::npos);
 }
 
-// A text file of integrals that cannot be written whole is not left behind.
+// A text file of integrals that cannot be written whole (beyond a file-size limit, as on
+// a full disk) is not left behind.
 TEST(TwoElectron, FailedTextFileIsRemoved) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     RunDir dir;
-    // the disk fills under the name the file is written to before it is complete
-    fs::create_symlink("/dev/full", "AOTWOINT_FORMATTED.part");
     write_text("SYSTEM.TESSO", "1\n1 1 0.0 0.0 0.0\n0 1\n1.0 1.0\n");
     write_options({"NOMONO", "FORMAT"});
-    const RunResult r = run_pirnel();
+    RunResult r;
+    {
+        testing_common::FileSizeLimit limit(16);
+        r = run_pirnel();
+    }
     ASSERT_TRUE(r.io_error);
     EXPECT_NE(r.error.find("AOTWOINT_FORMATTED"), std::string::npos) << r.error;
     EXPECT_FALSE(fs::exists(fs::symlink_status("AOTWOINT_FORMATTED")));

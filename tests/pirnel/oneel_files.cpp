@@ -1,5 +1,6 @@
 // Matrix files of small bases with known values: layout, order, threshold, ghosts,
 // dipoles and the cartesian component norms.
+#include "common/limits.h"
 #include "frame_fixture.h"
 
 namespace pirtest {
@@ -111,29 +112,36 @@ TEST(MatrixFiles, NomonoWritesNothing) {
     EXPECT_EQ(r.out.find(" ONE  CPU"), std::string::npos);
 }
 
-// A matrix file that cannot be created or written whole ends the run through the I/O
-// layer, and no matrix file of the run is left behind to be read as complete.
+// A matrix file that cannot be created or written whole (beyond a file-size limit, as on
+// a full disk: the first file written) ends the run through the I/O layer, and no matrix
+// file of the run is left behind to be read as complete.
 TEST(MatrixFiles, FailedFileLeavesNoMatrices) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     struct Case {
         const char* name;
         const char* file;
         void (*block)(const char* file);
+        rlim_t limit;
     };
     const Case cases[] = {
         {"cannot be created", "KINETIC",
          [](const char* f) {
              fs::create_directory(f);
              write_text(fs::path(f) / "x", "x");
-         }},
-        {"disk full", "OVERLAP",
-         [](const char* f) { fs::create_symlink("/dev/full", std::string(f) + ".part"); }},
+         },
+         RLIM_INFINITY},
+        {"file too large", "OVERLAP", [](const char*) {}, 16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RunDir dir;
         c.block(c.file);
-        const RunResult r = run_with("1\n1 1 0.0 0.0 0.0\n0 1\n1.0 1.0\n", {"NOBIEL"});
+        write_text("SYSTEM.TESSO", "1\n1 1 0.0 0.0 0.0\n0 1\n1.0 1.0\n");
+        write_options({"NOBIEL"});
+        RunResult r;
+        {
+            testing_common::FileSizeLimit limit(c.limit);
+            r = run_pirnel();
+        }
         ASSERT_TRUE(r.io_error);
         EXPECT_NE(r.error.find(c.file), std::string::npos) << r.error;
         for (const char* f : {"OVERLAP", "HAMILTO", "KINETIC", "DIPOL_X", "DIPOL_Y", "DIPOL_Z"}) {

@@ -139,12 +139,9 @@ std::vector<Case> cases() {
          {{"zolk"}, {"vastor"}}, 0, "", {"FILE53", "OVERLAP.MO", "HAMILTO.MO", "KINETIC.MO"}, {}},
         {"more orbitals frozen than occupied", [] { write_text("INPUT.VAS", "*VAS\nFREEZE\n*END\n"); },
          {{"vastor", "5\n"}}, 1, " TOO MANY ORBITALS FROZEN \n", {"FILE53"}, {"OOOO"}},
-        {"sorted path on a full disk",
-         [] {
-             if (fs::exists("/dev/full")) fs::create_symlink("/dev/full", "SRTCD_01.TMP");
-         },
-         {{"zolk"}}, 2, "SRTCD_01.TMP", {"VECTOR"},
-         {"SRTCD_01.TMP", "SRTCD_02.TMP", "AO_SRT.TMP", "FILE53", "FILE53.part", "ENUC", "ZOLK.RUNNING"}},
+        {"directory in the way of the integral file", [] { fs::create_directory("FILE53.part"); }, {{"zolk"}}, 2,
+         " I/O ERROR: unit 53, file FILE53: cannot be created under its temporary name FILE53.part: Is a directory\n",
+         {"FILE53.part", "VECTOR"}, {"FILE53", "ENUC", "ZOLK.RUNNING", "ROUTE.LOCK", "SRTCD_01.TMP", "AO_SRT.TMP"}},
 
         // a skipped two-electron step is named where its file is missing
         {"SCF after NOBIEL integrals of a new molecule", [] { write_text("INPUT.PIR", "*PIR\nNOBIEL\n*END\n"); },

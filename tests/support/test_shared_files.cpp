@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/limits.h"
 #include "common/scratch.h"
 #include "support/intline.h"
 #include "support/matrix_file.h"
@@ -462,14 +463,24 @@ TEST(ResultFiles, WholeOrNotAtAll) {
     EXPECT_NE(io_error_of([] { write_result_file("DIR", "x"); }).find("DIR"), std::string::npos);
     EXPECT_FALSE(fs::exists("DIR.part"));
 
-    // a full disk, where one can be had
-    if (fs::exists("/dev/full")) {
-        fs::create_symlink("/dev/full", "FULL.part");
-        EXPECT_NE(io_error_of([] { write_result_file("FULL", std::string(1 << 16, 'x')); })
-                      .find("cannot write the file FULL"),
-                  std::string::npos);
-        EXPECT_FALSE(fs::exists("FULL"));
+    // a write that fails (beyond a file-size limit, as on a full disk): the file and the
+    // reason named, nothing left
+    {
+        testing_common::FileSizeLimit limit(4096);
+        EXPECT_EQ(io_error_of([] { write_result_file("FULL", std::string(1 << 16, 'x')); }),
+                  "cannot write the file FULL (File too large)");
     }
+    EXPECT_FALSE(fs::exists("FULL"));
+    EXPECT_FALSE(fs::exists("FULL.part"));
+
+    // a link in place of the temporary or of the file is replaced, never written through
+    write_text("ELSEWHERE", "another user's\n");
+    fs::create_symlink("ELSEWHERE", "LINKED.part");
+    fs::create_symlink("ELSEWHERE", "LINKED");
+    write_result_file("LINKED", "new\n");
+    EXPECT_EQ(read_file("ELSEWHERE"), "another user's\n");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("LINKED")));
+    EXPECT_EQ(read_file("LINKED"), "new\n");
 
     remove_files({"RESULT", "MISSING"});
     EXPECT_FALSE(fs::exists("RESULT"));

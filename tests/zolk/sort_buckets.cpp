@@ -2,6 +2,7 @@
 // the ways a split or a bucket file can fail.
 #include <unistd.h>
 
+#include "common/limits.h"
 #include "sort_fixture.h"
 
 namespace sorttest {
@@ -172,13 +173,13 @@ TEST_F(SortDir, MissingOrDamagedBucketFile) {
     }
 }
 
-// A bucket file on a full disk ends the run with a diagnostic naming it.
+// A bucket file that cannot be written (beyond a file-size limit, as on a full disk) ends
+// the run with a diagnostic naming it and the reason.
 TEST_F(SortDir, FullDisk) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    fs::create_symlink("/dev/full", "SRTCD_01.TMP");
     for (int n : {NBUFL + 1, 3}) {
         SCOPED_TRACE(n);
         zolk::OPENTMP("SRTCD_", 1, 1);
+        testing_common::FileSizeLimit limit(16);
         try {
             for (int m = 0; m < n; ++m) zolk::ADDTMP(1, 1, 1.0, 1, 1, 1, 1);
             zolk::CLOSETMP(4, 1, 1);
@@ -186,7 +187,7 @@ TEST_F(SortDir, FullDisk) {
         } catch (const support::IoError& e) {
             const std::string what = e.what();
             EXPECT_NE(what.find("SRTCD_01.TMP"), std::string::npos) << what;
-            EXPECT_NE(what.find("No space left"), std::string::npos) << what;
+            EXPECT_NE(what.find("File too large"), std::string::npos) << what;
         }
         SORT.TMP[1].close();
     }
