@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -135,6 +136,9 @@ int take_lock(const ProgramFiles& f) {
 
 // 0 when the run may start; otherwise the exit status, its reason on standard error.
 int enter(const ProgramFiles& f) {
+    // the names are spelled out before the lock: a shortage here leaves nothing behind
+    std::vector<std::string> leftovers = scratch_names(f);
+    for (const std::string& r : f.results) leftovers.push_back(r + ".part");
     if (const int refused = take_lock(f); refused != 0) return refused;
     for (const ProgramFiles& e : route()) {
         if (e.program == f.program) break;
@@ -148,8 +152,7 @@ int enter(const ProgramFiles& f) {
     }
     CURRENT = RunState{};
     CURRENT.program = &f;
-    CURRENT.leftovers = scratch_names(f);
-    for (const std::string& r : f.results) CURRENT.leftovers.push_back(r + ".part");
+    CURRENT.leftovers = std::move(leftovers);
     // a killed run leaves plain files; anything else under these names was put there
     for (const std::string& n : CURRENT.leftovers) {
         struct stat st;
@@ -186,12 +189,38 @@ void leave(bool failed) {
     ::unlink(LOCK_FILE);  // still held: the lock ends when the process does
 }
 
+// Room for the frame's lists. Where even this much is refused, the runtime's reserve for
+// throwing an exception (taken at start-up) is missing as well: a throw would abort.
+constexpr size_t FRAME_ROOM = size_t(256) << 10;
+
+// The line of a shortage, written without allocating: there may be no room at all.
+int out_of_memory(Program p) {
+    static constexpr const char* NAMES[] = {"MORVIDEL", "PIRNEL", "KIV_MOL", "ZOLK", "VASTOR"};
+    for (const char* s : {" OUT OF MEMORY -- ", NAMES[static_cast<size_t>(p)], " STOPPED\n"})
+        (void)!::write(2, s, std::strlen(s));
+    return 3;
+}
+
 }  // namespace
 
 int run_route_program(Program p, void (*body)()) {
-    const ProgramFiles& f = files_of(p);
-    if (const int refused = enter(f); refused != 0) return refused;
-    const int status = run_program(body, upper(f.name));
+    // just above the program's own size: no room to start, and none to throw from
+    void* room = std::malloc(FRAME_ROOM);
+    if (room == nullptr) return out_of_memory(p);
+    std::free(room);
+    const ProgramFiles* f = nullptr;
+    try {
+        f = &files_of(p);
+        if (const int refused = enter(*f); refused != 0) return refused;
+    } catch (const std::bad_alloc&) {  // nothing touched yet
+        return out_of_memory(p);
+    }
+    int status;
+    try {
+        status = run_program(body, upper(f->name));
+    } catch (const std::bad_alloc&) {  // no room left for the stop's own line
+        status = out_of_memory(p);
+    }
     leave(status != 0);
     return status;
 }
