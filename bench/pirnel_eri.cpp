@@ -22,6 +22,7 @@
 
 #include <regex>
 
+#include "common/process.h"
 #include "support/unfor_io.h"
 
 namespace fs = std::filesystem;
@@ -114,14 +115,15 @@ bool run_one(const std::string& name) {
     {
         std::ofstream("INPUT.MRV") << "*INP\nTESSO \n*END\n";
     }
-    bool ok = std::system((bin + "/morvidel < " + data + "/molecule.inp > morvidel.out 2>&1").c_str()) == 0 &&
-              fs::exists("SYSTEM.TESSO");
+    bool ok =
+        testing_common::run_child({{bin + "/morvidel"}, data + "/molecule.inp", "morvidel.out", "morvidel.out"}) == 0 &&
+        fs::exists("SYSTEM.TESSO");
     if (!ok) std::printf("%-22s morvidel did not write SYSTEM.TESSO (see %s)\n", name.c_str(), dir.c_str());
     double one = -1, two = -1, stored = -1, wall = 0;
     EriInvariants inv;
     if (ok) {
         const auto t0 = std::chrono::steady_clock::now();
-        ok = std::system((bin + "/pirnel > pirnel.out 2>&1").c_str()) == 0;
+        ok = testing_common::run_child({{bin + "/pirnel"}, "", "pirnel.out", "pirnel.out"}) == 0;
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::ifstream in("pirnel.out");
         std::stringstream s;

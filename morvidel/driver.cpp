@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,9 @@ namespace {
 
 using support::write_free;
 
-// Keywords in table order ("*INP", "*END", then the six-character slots).
-const std::vector<std::string_view> KEYWORDS = {
+// Keywords in table order ("*INP", "*END", then the six-character slots); a plain array,
+// so that nothing is allocated before the program's frame can report a shortage.
+constexpr std::string_view KEYWORDS[] = {
     "DALTON", "TESSO ", "ATOMIC", "ANGSTR", "CHARGE", "GAMESS", "6 D   ", "5 D   ", "MOLPRO",
     "EXPAND", "GAUSSI", "EXTDFT", "EULER ", "SLATER", "VELDIS", "TESINT", "DALTIN"};
 
@@ -156,7 +158,7 @@ void RDKEYW() {
         }
         if (key.compare(0, 4, "*END") == 0) return;
         if (!apply_keyword(key, file))
-            support::option_list_stop(key, "INPUT.MRV", "*INP", KEYWORDS, true);
+            support::option_list_stop(key, "INPUT.MRV", "*INP", {std::begin(KEYWORDS), std::end(KEYWORDS)}, true);
     }
 }
 

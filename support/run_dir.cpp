@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -84,9 +85,10 @@ std::string upper(const char* name) {
     return s;
 }
 
+// Any entry of that name, a link to nothing included.
 bool exists(const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 void unlink_all(const std::vector<std::string>& names) {
@@ -144,8 +146,31 @@ int take_lock(const ProgramFiles& f) {
     }
 }
 
+// Standard input may read a file of the route (the molecule kept as MOLECULE.INP, or under
+// another case of that name on a file system that ignores case, or a leftover "*.part"): the
+// name among the lists that standard input reads, empty when none. A run never removes or
+// replaces that file.
+std::string standard_input_among(const std::vector<const std::vector<std::string>*>& lists) {
+    struct stat in;
+    if (::fstat(STDIN_FILENO, &in) != 0 || !S_ISREG(in.st_mode)) return "";
+    for (const std::vector<std::string>* names : lists)
+        for (const std::string& n : *names) {
+            struct stat st;
+            if (::lstat(n.c_str(), &st) == 0 && st.st_dev == in.st_dev && st.st_ino == in.st_ino) return n;
+        }
+    return "";
+}
+
+std::string keep_input_reason(const ProgramFiles& f, const std::string& name) {
+    return "standard input reads " + name + ", a file that this run of " + f.name +
+           " would remove or replace: give that input under another name";
+}
+
 // 0 when the run may start; otherwise the exit status, its reason on standard error.
 int enter(const ProgramFiles& f) {
+    // the names are spelled out before the lock: a shortage here leaves nothing behind
+    std::vector<std::string> leftovers = scratch_names(f);
+    for (const std::string& r : f.results) leftovers.push_back(r + ".part");
     if (const int refused = take_lock(f); refused != 0) return refused;
     for (const ProgramFiles& e : route()) {
         if (e.program == f.program) break;
@@ -157,10 +182,14 @@ int enter(const ProgramFiles& f) {
             return 1;
         }
     }
+    if (const std::string in = standard_input_among({&leftovers}); !in.empty()) {
+        std::cerr << " " << upper(f.name) << " NOT STARTED: " << keep_input_reason(f, in) << '\n';
+        ::unlink(LOCK_FILE);  // still held
+        return 1;
+    }
     CURRENT = RunState{};
     CURRENT.program = &f;
-    CURRENT.leftovers = scratch_names(f);
-    for (const std::string& r : f.results) CURRENT.leftovers.push_back(r + ".part");
+    CURRENT.leftovers = std::move(leftovers);
     // what a killed run left, and links under these names; a directory stays (unlink
     // leaves it), and the run then names it when it cannot create its file
     unlink_all(CURRENT.leftovers);
@@ -197,35 +226,42 @@ void leave(bool failed) {
     ::unlink(LOCK_FILE);  // still held: the lock ends when the process does
 }
 
+// Room for the frame's lists. Where even this much is refused, the runtime's reserve for
+// throwing an exception (taken at start-up) is missing as well: a throw would abort.
+constexpr size_t FRAME_ROOM = size_t(256) << 10;
+
+// The line of a shortage, written without allocating: there may be no room at all.
+int out_of_memory(Program p) {
+    static constexpr const char* NAMES[] = {"MORVIDEL", "PIRNEL", "KIV_MOL", "ZOLK", "VASTOR"};
+    for (const char* s : {" OUT OF MEMORY -- ", NAMES[static_cast<size_t>(p)], " STOPPED\n"})
+        (void)!::write(2, s, std::strlen(s));
+    return 3;
+}
+
 }  // namespace
 
 int run_route_program(Program p, void (*body)()) {
-    listing_to_standard_output();
-    const ProgramFiles& f = files_of(p);
-    if (const int refused = enter(f); refused != 0) return refused;
-    const int status = run_program(body, upper(f.name));
+    // just above the program's own size: no room to start, and none to throw from
+    void* room = std::malloc(FRAME_ROOM);
+    if (room == nullptr) return out_of_memory(p);
+    std::free(room);
+    const ProgramFiles* f = nullptr;
+    try {
+        listing_to_standard_output();
+        f = &files_of(p);
+        if (const int refused = enter(*f); refused != 0) return refused;
+    } catch (const std::bad_alloc&) {  // nothing touched yet
+        return out_of_memory(p);
+    }
+    int status;
+    try {
+        status = run_program(body, upper(f->name));
+    } catch (const std::bad_alloc&) {  // no room left for the stop's own line
+        status = out_of_memory(p);
+    }
     leave(status != 0);
     return status;
 }
-
-namespace {
-
-// Standard input may read a file of the route (the molecule kept as MOLECULE.INP, or under
-// another case of that name on a file system that ignores case): the run stops naming it
-// before it removes or replaces that file.
-void keep_standard_input(const ProgramFiles& f, const std::vector<const std::vector<std::string>*>& lists) {
-    struct stat in;
-    if (::fstat(STDIN_FILENO, &in) != 0 || !S_ISREG(in.st_mode)) return;
-    for (const std::vector<std::string>* names : lists)
-        for (const std::string& n : *names) {
-            struct stat st;
-            if (::lstat(n.c_str(), &st) == 0 && st.st_dev == in.st_dev && st.st_ino == in.st_ino)
-                stop("", "standard input reads " + n + ", a file that this run of " + f.name +
-                             " would remove or replace: give that input under another name");
-        }
-}
-
-}  // namespace
 
 void begin_work(Program p, const std::vector<std::string>& kept) {
     std::vector<std::string> writes;
@@ -235,7 +271,8 @@ void begin_work(Program p, const std::vector<std::string>& kept) {
     std::vector<const std::vector<std::string>*> touched = {&writes, &marker, &CURRENT.leftovers};
     for (const ProgramFiles& e : route())
         if (e.program > p) touched.push_back(&e.results);
-    keep_standard_input(files_of(p), touched);
+    if (const std::string in = standard_input_among(touched); !in.empty())
+        stop("", keep_input_reason(files_of(p), in));
     if (CURRENT.program == nullptr) {
         remove_files(writes);
         return;

@@ -17,18 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "common/process.h"
 #include "common/scratch.h"
 #include "support/run_dir.h"
 
 namespace testing_common {
-
-// A shell command run in the working directory with the suite's programs first on PATH;
-// its exit status (-1 when it did not exit normally).
-inline int shell(const std::string& command) {
-    const std::string cmd = std::string("export PATH='") + SUITE_BIN_DIR + "':\"$PATH\"; " + command;
-    const int rc = std::system(cmd.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
 
 namespace route_detail {
 
@@ -49,11 +42,11 @@ inline std::string stamp(const fs::path& molecule) {
 // The route made in the working directory; false when a step failed.
 inline bool make(const fs::path& molecule, const std::optional<std::string>& zolk_options) {
     write_text("INPUT.MRV", "*INP\nTESSO \n*END\n");
-    if (shell("morvidel < '" + molecule.string() + "' > morvidel.output 2> morvidel.err") != 0) return false;
-    if (shell("sh script_tesso > script.out 2> script.err") != 0) return false;
+    if (run_child({{"morvidel"}, molecule.string(), "morvidel.output", "morvidel.err"}) != 0) return false;
+    if (run_child({{"sh", "script_tesso"}, "", "script.out", "script.err"}) != 0) return false;
     if (!zolk_options) return true;
     if (!zolk_options->empty()) write_text("INPUT.ZOL", "*ZOL\n" + *zolk_options + "*END\n");
-    return shell("zolk > zolk.output 2> zolk.err") == 0;
+    return run_child({{"zolk"}, "", "zolk.output", "zolk.err"}) == 0;
 }
 
 }  // namespace route_detail

@@ -3,7 +3,6 @@
 // the text of a stop, whole files read and written, a built program run as a child process, and the masking
 // of what changes from run to run in a listing (build stamp, dates, CPU seconds).
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "common/process.h"
 #include "support/stop.h"
 
 namespace testing_common {
@@ -130,14 +130,10 @@ struct ProgramRun {
     std::string err;  // standard error
 };
 
-inline ProgramRun run_program(const std::string& program, const std::string& input = "",
-                              const std::string& args = "") {
+inline ProgramRun run_program(const std::string& program, const std::string& input = "") {
     write_text(".stdin", input);
-    const std::string cmd = std::string(SUITE_BIN_DIR) + "/" + program + args +
-                            " < .stdin > .stdout 2> .stderr";
-    const int rc = std::system(cmd.c_str());
     ProgramRun r;
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.status = run_child({{(fs::path(SUITE_BIN_DIR) / program).string()}, ".stdin", ".stdout", ".stderr"});
     r.out = read_file(".stdout");
     r.err = read_file(".stderr");
     std::error_code ec;

@@ -1,20 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
+#include <vector>
+
+#include "common/scratch.h"
 
 // The greeting program prints exactly eleven bytes, whatever its arguments.
 TEST(Greeting, ElevenBytesAndStatusZero) {
-    for (const char* args : {"", " --help", " a b c"}) {
-        std::string cmd = std::string(SUITE_BIN_DIR) + "/dubra_1" + args;
-        FILE* p = popen(cmd.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string out;
-        char buf[64];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        int status = pclose(p);
-        EXPECT_EQ(out, "Dobar dan.\n") << args;
-        EXPECT_EQ(status, 0);
+    testing_common::RunDir dir("greeting");
+    const std::string program = std::string(SUITE_BIN_DIR) + "/dubra_1";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"--help"}, {"a", "b", "c"}}) {
+        std::vector<std::string> argv{program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        EXPECT_EQ(testing_common::run_child({argv, "", "out", ""}), 0);
+        EXPECT_EQ(testing_common::read_file("out"), "Dobar dan.\n") << argv.size() - 1 << " arguments";
     }
 }

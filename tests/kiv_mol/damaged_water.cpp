@@ -71,45 +71,58 @@ const std::vector<std::string> PIRNEL_FILES = {"OVERLAP", "HAMILTO", "KINETIC", 
                                                "DIPOL_Y", "DIPOL_Z", "FILE04"};
 const std::vector<std::string> KIV_FILES = {"VECTOR", "FOCK"};
 
+// The text of a file of the valid run.
+const std::string& valid(const char* name) { return water_run().at(name); }
+
+// The oxygen line of the system file: charge 8, 3 s shells, 2 p, 1 d => NSH 6.
+std::string oxygen() { return valid("SYSTEM.TESSO").substr(valid("SYSTEM.TESSO").find('\n') + 1, 69); }
+
+const std::string FIRST_EXPONENT = "11720.000000000000";
+
+// The damaged text is made when the case runs: listing the cases (test discovery, at build
+// time) runs no program.
 struct Damage {
     const char* name;
-    const char* program;  // run on the damaged files
-    std::string file;     // replaced by the text below
-    std::string text;
-    const char* reason;   // a part of standard error
+    const char* program;     // run on the damaged files
+    std::string file;        // replaced by the text below
+    std::string (*text)();
+    const char* reason;      // a part of standard error
     std::string input_pir = "";
 };
 
 std::vector<Damage> damages() {
-    const auto& w = water_run();
-    // the oxygen line: charge 8, 3 s shells, 2 p, 1 d => NSH 6
-    const std::string oxygen = w.at("SYSTEM.TESSO").substr(w.at("SYSTEM.TESSO").find('\n') + 1, 69);
-    const std::string first_exponent = "11720.000000000000";
     return {
-        {"empty HAMILTO", "kiv_mol", "HAMILTO", "", "HAMILTO: the file holds no matrix element"},
-        {"first half of HAMILTO", "kiv_mol", "HAMILTO", head(w.at("HAMILTO"), 150),
+        {"empty HAMILTO", "kiv_mol", "HAMILTO", [] { return std::string(); },
+         "HAMILTO: the file holds no matrix element"},
+        {"first half of HAMILTO", "kiv_mol", "HAMILTO", [] { return head(valid("HAMILTO"), 150); },
          "HAMILTO holds no diagonal element for function"},
-        {"HAMILTO of 19 functions", "kiv_mol", "HAMILTO", for_functions(w.at("HAMILTO"), 19),
+        {"HAMILTO of 19 functions", "kiv_mol", "HAMILTO", [] { return for_functions(valid("HAMILTO"), 19); },
          "HAMILTO holds no diagonal element for function 20 of NBAS = 24"},
-        {"empty OVERLAP", "kiv_mol", "OVERLAP", "", "OVERLAP: the file holds no matrix element"},
+        {"empty OVERLAP", "kiv_mol", "OVERLAP", [] { return std::string(); },
+         "OVERLAP: the file holds no matrix element"},
         {"HAMILTO element beyond the basis", "kiv_mol", "HAMILTO",
-         w.at("HAMILTO") + "   25    1        0.100000000000\n", "element (25,1) lies outside the NBAS = 24"},
-        {"GUESS of -2", "kiv_mol", "GUESS", occupations("-2", "2"), "the first list holds -2"},
-        {"GUESS of zeros", "kiv_mol", "GUESS", occupations("0", "0"), "the second list holds 0"},
-        {"GUESS of twos", "kiv_mol", "GUESS", occupations("2", "2"), "all 24 orbitals doubly occupied"},
-        {"L of 2^30", "kiv_mol", "SYSTEM.TESSO", system_with("\n     2     1\n", "\n1073741824 1\n"),
+         [] { return valid("HAMILTO") + "   25    1        0.100000000000\n"; },
+         "element (25,1) lies outside the NBAS = 24"},
+        {"GUESS of -2", "kiv_mol", "GUESS", [] { return occupations("-2", "2"); }, "the first list holds -2"},
+        {"GUESS of zeros", "kiv_mol", "GUESS", [] { return occupations("0", "0"); }, "the second list holds 0"},
+        {"GUESS of twos", "kiv_mol", "GUESS", [] { return occupations("2", "2"); },
+         "all 24 orbitals doubly occupied"},
+        {"L of 2^30", "kiv_mol", "SYSTEM.TESSO", [] { return system_with("\n     2     1\n", "\n1073741824 1\n"); },
          "has L = 1073741824"},
         {"coordinate 1.0D+308", "pirnel_mol", "SYSTEM.TESSO",
-         system_with(oxygen, "  8     6 0.0 0.0 1.0D+308"), "SYSTEM.TESSO, line 2: atom 1: the coordinate z"},
+         [] { return system_with(oxygen(), "  8     6 0.0 0.0 1.0D+308"); },
+         "SYSTEM.TESSO, line 2: atom 1: the coordinate z"},
         {"coordinate -1.0D+200", "pirnel_mol", "SYSTEM.TESSO",
-         system_with(oxygen, "  8     6 -1.0D+200 0.0 0.0"), "SYSTEM.TESSO, line 2: atom 1: the coordinate x"},
-        {"exponent 1D200", "pirnel_mol", "SYSTEM.TESSO", system_with(first_exponent, "1D200"),
+         [] { return system_with(oxygen(), "  8     6 -1.0D+200 0.0 0.0"); },
+         "SYSTEM.TESSO, line 2: atom 1: the coordinate x"},
+        {"exponent 1D200", "pirnel_mol", "SYSTEM.TESSO", [] { return system_with(FIRST_EXPONENT, "1D200"); },
          "primitive 1 of shell 1 of atom 1: the exponent"},
-        {"coefficient 1D200", "pirnel_mol", "SYSTEM.TESSO", system_line(4, first_exponent + " 1D200"),
+        {"coefficient 1D200", "pirnel_mol", "SYSTEM.TESSO",
+         [] { return system_line(4, FIRST_EXPONENT + " 1D200"); },
          "primitive 1 of shell 1 of atom 1: the coefficient"},
-        {"nuclear charge 93", "pirnel_mol", "SYSTEM.TESSO", system_with(oxygen, " 93     6 0.0 0.0 0.0"),
-         "atom 1 has the nuclear charge 93"},
-        {"system file cut short", "pirnel_mol", "SYSTEM.TESSO", head(w.at("SYSTEM.TESSO"), 40),
+        {"nuclear charge 93", "pirnel_mol", "SYSTEM.TESSO",
+         [] { return system_with(oxygen(), " 93     6 0.0 0.0 0.0"); }, "atom 1 has the nuclear charge 93"},
+        {"system file cut short", "pirnel_mol", "SYSTEM.TESSO", [] { return head(valid("SYSTEM.TESSO"), 40); },
          "SYSTEM.TESSO, line 41: end of file"},
     };
 }
@@ -123,15 +136,15 @@ TEST_P(Damaged, RefusedWithAReasonAndNoResultFile) {
     ASSERT_FALSE(water_run().empty()) << "the valid water run failed";
     RunDir dir("kiv-damaged");
     for (const auto& [name, text] : water_run()) write_text(name, text);
-    write_text(d.file, d.text);
+    write_text(d.file, d.text());
     if (!d.input_pir.empty()) write_text("INPUT.PIR", d.input_pir);
-    const int status = shell(program(d.program) + " > listing 2> errors");
+    const int status = run_child({{d.program}, "", "listing", "errors"});
     EXPECT_NE(read_text("errors").find(d.reason), std::string::npos) << read_text("errors");
     EXPECT_NE(status, 0);
     const bool pirnel = std::string(d.program) == "pirnel_mol";
     for (const auto& f : pirnel ? PIRNEL_FILES : KIV_FILES) EXPECT_FALSE(fs::exists(f)) << f;
     if (pirnel) {  // and the SCF has nothing left to take
-        EXPECT_NE(shell(program("kiv_mol") + " > /dev/null 2>&1"), 0);
+        EXPECT_NE(run_child({{"kiv_mol"}}), 0);
         for (const auto& f : KIV_FILES) EXPECT_FALSE(fs::exists(f)) << f;
     }
 }

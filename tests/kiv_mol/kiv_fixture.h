@@ -27,13 +27,9 @@ using testing_common::json_array;
 using testing_common::json_number;
 using testing_common::read_matrix_file;
 using testing_common::RunDir;
-using testing_common::shell;
+using testing_common::run_child;
 using testing_common::write_text;
 inline std::string read_text(const std::string& name) { return testing_common::read_file(name); }
-
-inline std::string program(const std::string& name) {
-    return (fs::path(SUITE_BIN_DIR) / name).string();
-}
 
 // Square matrices by columns, 0-based (n x n).
 using Mat = std::vector<double>;

@@ -4,7 +4,7 @@
 namespace kivtest {
 namespace {
 
-int run_kiv() { return shell(program("kiv_mol") + " > kiv_mol.output 2> kiv_mol.err"); }
+int run_kiv() { return run_child({{"kiv_mol"}, "", "kiv_mol.output", "kiv_mol.err"}); }
 
 TEST(Program, H2WritesOrbitalsFockMatrixAndEnergies) {
     RunDir dir;

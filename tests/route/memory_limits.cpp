@@ -1,11 +1,11 @@
 // Every program of the route under an address-space limit (ulimit -v, as batch systems set
 // it): it ends soon by itself, either with the results of a run without limit, or with one
-// line " OUT OF MEMORY -- <NAME> STOPPED", a non-zero status and a run directory left
-// clean. Under a limit too small for the loader to map the shared libraries, the loader's
-// own line and status 127. Never a signal, never a hang. The sweep starts above the size of
-// the programs themselves (vastor, with its BLAS, some 35 MB): below it the system cannot
-// start them at all.
-#include <fcntl.h>
+// line " OUT OF MEMORY -- <NAME> STOPPED", status 3, none of its results and a run directory
+// left clean. Never a signal, never a hang. Limits count from the program's own size, the
+// least limit under which the system starts it at all (below it the kernel cannot map the
+// program or the loader its libraries: no code of the suite runs). Just above that size even
+// the frame's own lists find no room; further up, each molecule is chosen so that the named
+// work storage of a step is what runs short.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,12 +15,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/process.h"
 #include "common/route.h"
 #include "support/run_dir.h"
 
@@ -33,33 +35,43 @@ using testing_common::read_file;
 using testing_common::write_text;
 
 const char* const WATER = "water_sto3g/molecule.inp";
+const char* const WATER62 = "zolk/water62.inp";  // 62 functions: zolk's direct-access path
+const char* const BENZENE = "benzene_ccpvdz/molecule.inp";
 constexpr auto DEADLINE = std::chrono::seconds(60);
+constexpr rlim_t KB = 1024, MB = KB * KB;
+
+std::string path_of(const std::string& program) { return (fs::path(SUITE_BIN_DIR) / program).string(); }
+
+// The least limit, to 4 kB, under which the system starts the program: below it the
+// kernel kills it while mapping it, or the loader stops with status 127.
+rlim_t own_size(const std::string& program) {
+    static std::map<std::string, rlim_t> known;
+    if (auto it = known.find(program); it != known.end()) return it->second;
+    testing_common::RunDir empty("own-size");  // nothing to read: a started program stops at once
+    const auto starts = [&](rlim_t limit) {
+        const pid_t pid = testing_common::start_child({{path_of(program)}, "", "", "", "", limit});
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return !(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) && testing_common::exit_status(status) != 127;
+    };
+    rlim_t below = 1 * MB, above = 256 * MB;
+    EXPECT_FALSE(starts(below));
+    EXPECT_TRUE(starts(above));
+    while (above - below > 4 * KB) {
+        const rlim_t mid = (below + above) / 2 / (4 * KB) * (4 * KB);
+        (starts(mid) ? above : below) = mid;
+    }
+    return known[program] = above;
+}
 
 struct LimitedRun {
     rlim_t limit;  // RLIM_INFINITY: the test's own
     fs::path dir;
+    const char* shortage = nullptr;  // the work storage that must run short
     pid_t pid = -1;
     int wait_status = 0;
     bool hung = false;
 };
-
-// Starts program in dir under the limit, standard input from dir/.stdin.
-void start(LimitedRun& r, const std::string& program) {
-    const std::string path = std::string(SUITE_BIN_DIR) + "/" + program;
-    const std::string dir = r.dir.string();
-    r.pid = fork();
-    if (r.pid != 0) return;
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::dup2(::open(".stdin", O_RDONLY), 0);
-    ::dup2(::open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-    ::dup2(::open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-    const rlimit rl{r.limit, r.limit};
-    if (r.limit == RLIM_INFINITY || ::setrlimit(RLIMIT_AS, &rl) == 0)
-        ::execl(path.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    const char msg[] = "the test could not set the limit or start the program\n";
-    (void)!::write(2, msg, sizeof msg - 1);
-    ::_exit(126);
-}
 
 // Waits for every run until the deadline; what is still running then is killed as hung.
 void wait_all(std::vector<LimitedRun>& runs) {
@@ -93,13 +105,32 @@ std::string energies(const std::string& listing) {
     return s;
 }
 
+// The files of a route in the working directory, linked where the file system allows (the
+// large integral files of benzene) and copied elsewhere. No program writes into a file it
+// did not create anew, and the test replaces what it writes.
+void link_route(const std::string& molecule, const std::optional<std::string>& zolk_options) {
+    for (const auto& e : fs::directory_iterator(testing_common::route_dir(molecule, zolk_options))) {
+        std::error_code ec;
+        fs::create_hard_link(e.path(), e.path().filename(), ec);
+        if (ec) fs::copy_file(e.path(), e.path().filename());
+    }
+}
+
+struct Shortage {
+    int mb;            // the limit: so many MB above the program's own size
+    const char* what;  // the work storage that runs short there
+};
+
 struct Case {
     const char* name;
     Program program;
-    const char* options_file;  // nullptr: none
+    const char* molecule;
+    std::optional<std::string> zolk_options;  // the route's transformation
+    const char* options_file;                 // nullptr: none
     const char* options;
     bool molecule_on_stdin;
-    std::vector<int> limits_mb;
+    std::vector<int> limits_mb;  // absolute limits
+    std::vector<Shortage> shortages;
 };
 
 std::vector<int> sweep(std::vector<int> extra = {}) {
@@ -117,15 +148,26 @@ std::vector<int> mp3_band() {
     return sweep(mb);
 }
 
+// Each shortage lies amid the span of limits that reach it on this machine, some MB from
+// either end.
 std::vector<Case> cases() {
     return {
-        {"morvidel", Program::MORVIDEL, "INPUT.MRV", "*INP\nTESSO \n*END\n", true, sweep()},
-        {"pirnel", Program::PIRNEL, nullptr, "", false, sweep()},
-        {"kiv_mol", Program::KIV_MOL, nullptr, "", false, sweep()},
-        {"zolk sorted", Program::ZOLK, nullptr, "", false, sweep()},
-        {"zolk direct", Program::ZOLK, "INPUT.ZOL", "*ZOL\nDIRECT\n*END\n", false, sweep()},
-        {"vastor MP2", Program::VASTOR, nullptr, "", false, sweep()},
-        {"vastor MP3", Program::VASTOR, "INPUT.VAS", "*VAS\nMP3   \n*END\n", false, mp3_band()},
+        {"morvidel", Program::MORVIDEL, WATER, "", "INPUT.MRV", "*INP\nTESSO \n*END\n", true, sweep(), {}},
+        {"pirnel", Program::PIRNEL, WATER, "", nullptr, "", false, sweep(), {}},
+        {"kiv_mol", Program::KIV_MOL, WATER62, "", nullptr, "", false, sweep(),
+         {{5, "the integrals of FILE04 in memory"}}},
+        {"zolk sorted", Program::ZOLK, WATER, "", nullptr, "", false, sweep(),
+         {{40, "the sort buffer of the transformation"}}},
+        {"zolk direct", Program::ZOLK, WATER62, "", "INPUT.ZOL", "*ZOL\nDIRECT\n*END\n", false, sweep(),
+         {{14, "the main buffer H0 of the direct transformation"},
+          {32, "the record staging area of the direct transformation"}}},
+        {"vastor MP2", Program::VASTOR, BENZENE, "", nullptr, "", false, sweep(),
+         {{15, "the (ov|ov) list's indices"},
+          {36, "the (ov|ov) list's values"},
+          {48, "the sort of the (ov|ov) list"},
+          {62, "the (ov|ov) table of the pair energies"}}},
+        {"vastor MP3", Program::VASTOR, WATER, "", "INPUT.VAS", "*VAS\nMP3   \n*END\n", false, mp3_band(),
+         {{64, "the MP3 step"}}},
     };
 }
 
@@ -138,23 +180,35 @@ TEST_P(MemoryLimit, SameResultsOrOneLineAndCleanDirectory) {
     const support::ProgramFiles& files = support::files_of(c.program);
     std::string name = files.name;
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::toupper(ch); });
-    const std::string stdin_text = c.molecule_on_stdin ? read_file(fs::path(SUITE_TEST_DATA) / WATER) : "";
+    const std::string stdin_text = c.molecule_on_stdin ? read_file(fs::path(SUITE_TEST_DATA) / c.molecule) : "";
+    const rlim_t own = own_size(files.name);
 
     testing_common::RunDir root("memory-limit");
     std::vector<LimitedRun> runs{{RLIM_INFINITY, root.path() / "unlimited"}};
+    const auto add = [&](rlim_t limit, const char* shortage = nullptr) {
+        runs.push_back({limit, root.path() / (std::to_string(runs.size()) + "-" + std::to_string(limit / KB) + "kB"),
+                        shortage});
+    };
     for (int mb : c.limits_mb)
-        runs.push_back({static_cast<rlim_t>(mb) << 20, root.path() / (std::to_string(mb) + "MB")});
+        if (static_cast<rlim_t>(mb) * MB >= own) add(mb * MB);
+    for (rlim_t above = 0; above <= 512 * KB; above += 16 * KB) add(own + above);  // the frame itself
+    for (const Shortage& s : c.shortages) add(own + s.mb * MB, s.what);
     for (LimitedRun& r : runs) {
         fs::create_directory(r.dir);
         fs::current_path(r.dir);
-        testing_common::copy_route(WATER, "");
+        link_route(c.molecule, c.zolk_options);
         for (const std::string& f : files.results) fs::remove(f);  // made anew, or not at all
-        if (c.options_file) write_text(c.options_file, c.options);
+        if (c.options_file) {
+            fs::remove(c.options_file);
+            write_text(c.options_file, c.options);
+        }
         write_text(".stdin", stdin_text);
         fs::current_path(root.path());
     }
     // side by side: a hang costs one deadline, not one per limit
-    for (LimitedRun& r : runs) start(r, files.name);
+    for (LimitedRun& r : runs)
+        r.pid = testing_common::start_child({{path_of(files.name)}, ".stdin", ".stdout", ".stderr", r.dir.string(),
+                                             r.limit});
     wait_all(runs);
 
     const LimitedRun& free_run = runs.front();
@@ -164,14 +218,18 @@ TEST_P(MemoryLimit, SameResultsOrOneLineAndCleanDirectory) {
 
     for (size_t i = 1; i < runs.size(); ++i) {
         const LimitedRun& r = runs[i];
-        SCOPED_TRACE(c.name + std::string(" under ") + r.dir.filename().string());
+        SCOPED_TRACE(c.name + std::string(" under ") + r.dir.filename().string() + ", " +
+                     std::to_string((r.limit - own) / KB) + " kB above its own size");
         const std::string err = read_file(r.dir / ".stderr");
-        const std::vector<std::string> err_lines = lines_of(err);
         if (r.hung || !WIFEXITED(r.wait_status)) {
             ADD_FAILURE() << how_it_ended(r) << "\n" << err;
             continue;
         }
         const int status = WEXITSTATUS(r.wait_status);
+        if (r.shortage) {
+            EXPECT_EQ(err.rfind(" OUT OF MEMORY -- " + name + " STOPPED: " + r.shortage + " needs ", 0), 0u)
+                << "status " << status << ": " << err;
+        }
         if (status == 0) {
             EXPECT_EQ(energies(read_file(r.dir / ".stdout")), free_energies);
             for (const std::string& f : files.results) {
@@ -179,13 +237,12 @@ TEST_P(MemoryLimit, SameResultsOrOneLineAndCleanDirectory) {
                 EXPECT_TRUE(fs::exists(r.dir / f) && read_file(r.dir / f) == read_file(free_run.dir / f))
                     << f << " missing or different";
             }
-        } else if (status == 127) {  // the loader could not map a shared library
-            EXPECT_EQ(err_lines.size(), 1u) << err;
-            EXPECT_NE(err.find("error while loading shared libraries"), std::string::npos) << err;
         } else {
-            EXPECT_EQ(err_lines.size(), 1u) << err;
-            EXPECT_EQ(err.rfind(" OUT OF MEMORY -- " + name + " STOPPED", 0), 0u) << "status " << status << ": "
-                                                                                  << err;
+            EXPECT_EQ(status, 3) << err;
+            EXPECT_EQ(lines_of(err).size(), 1u) << err;
+            EXPECT_EQ(err.rfind(" OUT OF MEMORY -- " + name + " STOPPED", 0), 0u) << err;
+            for (const std::string& f : files.results)
+                EXPECT_FALSE(fs::exists(fs::symlink_status(r.dir / f))) << f << " left by the failed run";
         }
         for (const std::string& f : support::scratch_names(files))
             EXPECT_FALSE(fs::exists(fs::symlink_status(r.dir / f))) << f << " left";
@@ -199,13 +256,10 @@ INSTANTIATE_TEST_SUITE_P(Route, MemoryLimit, ::testing::ValuesIn(cases()),
 // The BLAS is part of vastor itself: no shared BLAS that the loader could replace with the
 // machine's threaded build.
 TEST(MemoryLimitBlas, VastorLoadsNoSharedBlas) {
-    const std::string cmd = std::string("ldd '") + SUITE_BIN_DIR + "/vastor' 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
+    testing_common::RunDir dir("ldd");
+    ASSERT_EQ(testing_common::run_child({{"ldd", path_of("vastor")}, "", "ldd.out", "ldd.out"}), 0)
+        << read_file("ldd.out");
+    const std::string out = read_file("ldd.out");
     ASSERT_FALSE(out.empty());
     for (std::string l : lines_of(out)) {
         std::transform(l.begin(), l.end(), l.begin(), [](unsigned char ch) { return std::tolower(ch); });

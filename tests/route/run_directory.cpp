@@ -87,6 +87,8 @@ std::vector<Case> cases() {
          {"VECTOR", "FOCK", "FILE04"}, {"KIV_MOL.RUNNING", "FOCK.part", "FILE53", "ENUC", "ROUTE.LOCK"}},
         {"kiv_mol after pirnel was killed", [] { write_text("PIRNEL.RUNNING", ""); }, {{"kiv_mol"}}, 1,
          " KIV_MOL NOT STARTED: the last run of pirnel", {"VECTOR", "FOCK"}, {}},
+        {"a marker that is a link to nothing", [] { fs::create_symlink("gone", "PIRNEL.RUNNING"); }, {{"kiv_mol"}}, 1,
+         " KIV_MOL NOT STARTED: the last run of pirnel", {"VECTOR", "FOCK"}, {}},
         {"zolk after a killed zolk left scratch",
          [] {
              for (const char* f : {"ZOLK.RUNNING", "SRTCD_01.TMP", "SRTIJ312.TMP", "AO_SRT.TMP", "DAFILE.TMP",
@@ -434,6 +436,7 @@ TEST(RunDirectoryInput, StandardInputIsNeverReplaced) {
         {"morvidel", "MOLECULE.INP", "MOLECULE.INP", false},
         {"morvidel", "molecule.inp", "MOLECULE.INP", true},
         {"zolk", "FILE53", "FILE53", false},
+        {"zolk", "FILE53.part", "FILE53.part", false},  // what a killed run would have left
     };
     const auto snapshot = [] {
         std::map<std::string, std::string> files;
@@ -448,13 +451,15 @@ TEST(RunDirectoryInput, StandardInputIsNeverReplaced) {
         copy_route(WATER);
         if (std::string(c.program) == "morvidel") write_text(c.input, data(WATER));
         if (c.second_name) fs::create_hard_link(c.input, c.named);
+        if (!fs::exists(c.input)) write_text(c.input, "");
+        const bool leftover = std::string(c.input).ends_with(".part");
         const auto before = snapshot();
-        const int status =
-            testing_common::shell(std::string(c.program) + " < " + c.input + " > listing 2> errors");
+        const int status = testing_common::run_child({{c.program}, c.input, "listing", "errors"});
         EXPECT_EQ(status, 1);
         std::string upper = c.program;
         for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        EXPECT_EQ(read_file("errors"), " " + upper + " STOPPED: standard input reads " + c.named +
+        EXPECT_EQ(read_file("errors"), " " + upper + (leftover ? " NOT STARTED" : " STOPPED") +
+                                           ": standard input reads " + c.named +
                                            ", a file that this run of " + c.program +
                                            " would remove or replace: give that input under another name\n");
         EXPECT_EQ(snapshot(), before);

@@ -52,7 +52,7 @@ TEST_F(Mp3Route, EnergiesEqualTheReference) {
 TEST_F(Mp3Route, PairEnergyTransformationStopsBeforeMp3) {
     ASSERT_TRUE(ok_) << "the route up to the transformation failed";
     write_text("INPUT.ZOL", "*ZOL\nOVOV  \n*END\n");
-    ASSERT_EQ(shell("zolk > zolk_ovov.output 2>&1"), 0);
+    ASSERT_EQ(testing_common::run_child({{"zolk"}, "", "zolk_ovov.output", "zolk_ovov.output"}), 0);
     fs::remove("INPUT.ZOL");
     const ProgramRun r = vastor(0);
     EXPECT_EQ(r.status, 1);
@@ -60,7 +60,7 @@ TEST_F(Mp3Route, PairEnergyTransformationStopsBeforeMp3) {
     EXPECT_EQ(r.err, " MP3 NEEDS THE FULL TRANSFORMATION: RUN ZOLK WITHOUT OVOV \n");
     EXPECT_EQ(r.out.find("THE MP3 CALCULATION"), std::string::npos);
     for (const char* f : vastor::MP3NAME) EXPECT_FALSE(fs::exists(f)) << f;
-    shell("zolk > zolk.output 2>&1");  // the full file again
+    testing_common::run_child({{"zolk"}, "", "zolk.output", "zolk.output"});  // the full file again
 }
 
 // Water's own MO integrals, read by the integral input in this process: each diagram group

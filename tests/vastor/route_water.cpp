@@ -65,7 +65,7 @@ TEST_F(WaterRoute, TextFormAndEnergyCheck) {
 TEST_F(WaterRoute, OvovFileIsReported) {
     const ProgramRun full = run_program("vastor");
     write_text("INPUT.ZOL", "*ZOL\nOVOV  \n*END\n");
-    ASSERT_EQ(shell("zolk > zolk.out 2>&1"), 0);
+    ASSERT_EQ(testing_common::run_child({{"zolk"}, "", "zolk.out", "zolk.out"}), 0);
     const ProgramRun ovov = run_program("vastor");
     ASSERT_EQ(ovov.status, 0) << ovov.err;
     const std::string warning =

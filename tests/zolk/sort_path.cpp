@@ -30,7 +30,7 @@ struct ZolkRun {
 ZolkRun run_zolk(const std::string& keywords) {
     testing_common::write_text("INPUT.ZOL", "*ZOL\n" + keywords + "*END\n");
     ZolkRun r;
-    EXPECT_EQ(testing_common::shell("zolk > zolk.out 2> zolk.err"), 0)
+    EXPECT_EQ(testing_common::run_child({{"zolk"}, "", "zolk.out", "zolk.err"}), 0)
         << testing_common::read_file("zolk.err");
     r.listing = testing_common::read_file("zolk.out");
     int duplicates = 0;
