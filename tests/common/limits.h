@@ -3,16 +3,13 @@
 // guard lives, and a built program run as a child under such a limit, with its standard
 // output where run_program cannot send it (a full device, a closed descriptor, a pipe
 // nobody reads).
-#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <string>
 
 #include "common/scratch.h"
@@ -58,57 +55,29 @@ struct ChildEnd {
     std::string err;  // standard error
 };
 
+// Runs the program to its end, started as start_child starts every child; its standard input
+// and error are files aside, outside the run directory (the limit holds for standard error too).
 inline ChildEnd run_child(const std::string& program, const ChildSetup& how) {
-    // standard input from a file outside the run directory, standard error through a pipe
-    std::string in_name = (fs::temp_directory_path() / "child-in-XXXXXX").string();
-    const int in = ::mkstemp(in_name.data());
-    write_text(in_name, how.input);
-    ::unlink(in_name.c_str());
-    int err[2], out[2] = {-1, -1};
-    if (::pipe(err) != 0 || (how.out == "|" && ::pipe(out) != 0)) {
-        ADD_FAILURE() << "no pipe";
+    std::string aside = (fs::temp_directory_path() / "child-XXXXXX").string();
+    if (::mkdtemp(aside.data()) == nullptr) {
+        ADD_FAILURE() << "no directory for the child's standard input and error";
         return {};
     }
-    const std::string path = std::string(SUITE_BIN_DIR) + "/" + program;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(in, 0);
-        ::dup2(err[1], 2);
-        if (how.out == "|") {
-            ::dup2(out[1], 1);
-        } else if (how.out.empty()) {
-            ::close(1);
-        } else {
-            const int o = ::open(how.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(o, 1);
-        }
-        for (int fd = 3; fd < 64; ++fd) ::close(fd);
-        // as a shell starts it: a broken pipe and a file-size limit kill unless the program says otherwise
-        ::signal(SIGPIPE, SIG_DFL);
-        ::signal(SIGXFSZ, SIG_DFL);
-        if (how.ignored != 0) ::signal(how.ignored, SIG_IGN);
-        rlimit limit{how.file_limit, how.file_limit};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::execl(path.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(in);
-    ::close(err[1]);
-    if (how.out == "|") {
-        ::close(out[1]);
-        ::close(out[0]);  // nobody reads: the first write breaks the pipe
-    }
+    const fs::path in = fs::path(aside) / "in", err = fs::path(aside) / "err";
+    write_text(in, how.input);
+    Launch l({(fs::path(SUITE_BIN_DIR) / program).string()}, in.string(), how.out, err.string());
+    l.file_size = how.file_limit;
+    if (how.out.empty()) l.output = Launch::Output::closed;
+    if (how.out == "|") l.output = Launch::Output::unread_pipe;
+    if (how.ignored != 0) l.ignored = {how.ignored};
+    const pid_t pid = start_child(l);
+    const int ws = pid < 0 ? -1 : wait_child(pid);
     ChildEnd end;
-    char chunk[4096];
-    for (ssize_t k; (k = ::read(err[0], chunk, sizeof chunk)) != 0;)
-        if (k > 0) end.err.append(chunk, static_cast<size_t>(k));
-        else if (errno != EINTR) break;
-    ::close(err[0]);
-    int ws = 0;
-    while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(ws)) end.status = WEXITSTATUS(ws);
-    if (WIFSIGNALED(ws)) end.signal = WTERMSIG(ws);
+    if (ws != -1 && WIFEXITED(ws)) end.status = WEXITSTATUS(ws);
+    if (ws != -1 && WIFSIGNALED(ws)) end.signal = WTERMSIG(ws);
+    end.err = read_file(err);
+    std::error_code ec;
+    fs::remove_all(aside, ec);
     return end;
 }
 

@@ -2,8 +2,10 @@
 // Programs started as child processes without a shell: the arguments reach the program as
 // they are and the redirections are made in the child, so that a checkout folder whose name
 // holds blanks, quotes or '$' changes nothing. Every child finds the suite's programs first
-// on PATH.
+// on PATH, and starts as from a shell: a broken pipe and a file grown past its limit kill it
+// unless the caller ignores that signal.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,7 +33,13 @@ struct Launch {
     std::vector<std::string> argv;
     std::string in, out, err;
     std::string dir;
-    rlim_t address_space;  // a limit as `ulimit -v` sets it
+    rlim_t address_space;                  // a limit as `ulimit -v` sets it
+    rlim_t file_size = RLIM_INFINITY;      // the size a file may grow to, in bytes, as `ulimit -f` sets it
+    // Standard output in place of the file out: closed, or a pipe whose reader is gone
+    // before the child starts (its first write breaks the pipe).
+    enum class Output { file, closed, unread_pipe };
+    Output output = Output::file;
+    std::vector<int> ignored;              // signals the child inherits as ignored
 };
 
 namespace process_detail {
@@ -88,6 +96,12 @@ inline void redirect(const std::string& name, int fd, int flags, const char* wha
     }
 }
 
+// A limit, both soft and hard, on the child; RLIM_INFINITY leaves the parent's.
+inline void set_limit(int resource, rlim_t limit) {
+    const rlimit rl{limit, limit};
+    if (limit != RLIM_INFINITY && ::setrlimit(resource, &rl) != 0) fail_in_child("set the limit");
+}
+
 }  // namespace process_detail
 
 // Starts the child; its pid (-1 when fork failed).
@@ -96,19 +110,51 @@ inline pid_t start_child(const Launch& l) {
     const std::string file = command_path(l.argv.at(0));
     std::vector<char*> argv = pointers(l.argv);
     std::vector<char*> envp = pointers(child_environment());
+    // the ignored signals are blocked across the fork, so that the child ignores them from
+    // its first instant
+    sigset_t block, was;
+    sigemptyset(&block);
+    for (int s : l.ignored) sigaddset(&block, s);
+    ::sigprocmask(SIG_BLOCK, &block, &was);
     const pid_t pid = ::fork();
-    if (pid != 0) return pid;
+    if (pid != 0) {
+        ::sigprocmask(SIG_SETMASK, &was, nullptr);
+        return pid;
+    }
+    ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGXFSZ, SIG_DFL);
+    for (int s : l.ignored) ::signal(s, SIG_IGN);
+    ::sigprocmask(SIG_SETMASK, &was, nullptr);
     if (!l.dir.empty() && ::chdir(l.dir.c_str()) != 0) fail_in_child("enter the run directory");
     redirect(l.in, 0, O_RDONLY, "open standard input");
-    redirect(l.out, 1, O_WRONLY | O_CREAT | O_TRUNC, "create standard output");
-    if (!l.err.empty() && l.err == l.out)
+    if (l.output == Launch::Output::file) {
+        redirect(l.out, 1, O_WRONLY | O_CREAT | O_TRUNC, "create standard output");
+    } else if (l.output == Launch::Output::unread_pipe) {
+        int ends[2];
+        if (::pipe(ends) != 0) fail_in_child("make a pipe");
+        ::close(ends[0]);
+        if (ends[1] != 1) {
+            ::dup2(ends[1], 1);
+            ::close(ends[1]);
+        }
+    }
+    if (l.output == Launch::Output::file && !l.err.empty() && l.err == l.out)
         ::dup2(1, 2);
     else
         redirect(l.err, 2, O_WRONLY | O_CREAT | O_TRUNC, "create standard error");
-    const rlimit rl{l.address_space, l.address_space};
-    if (l.address_space != RLIM_INFINITY && ::setrlimit(RLIMIT_AS, &rl) != 0) fail_in_child("set the limit");
+    if (l.output == Launch::Output::closed) ::close(1);
+    set_limit(RLIMIT_AS, l.address_space);
+    set_limit(RLIMIT_FSIZE, l.file_size);
     ::execve(file.c_str(), argv.data(), envp.data());
     fail_in_child("start the program");
+}
+
+// The wait status of the child once it has ended; -1 when there is none to wait for.
+inline int wait_child(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return status;
 }
 
 // The exit status in a wait status; -1 when the child ended otherwise (by a signal).
@@ -118,10 +164,8 @@ inline int exit_status(int wait_status) { return WIFEXITED(wait_status) ? WEXITS
 inline int run_child(const Launch& l) {
     const pid_t pid = start_child(l);
     if (pid < 0) return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return exit_status(status);
+    const int status = wait_child(pid);
+    return status < 0 ? -1 : exit_status(status);
 }
 
 }  // namespace testing_common
