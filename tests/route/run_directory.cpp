@@ -313,27 +313,12 @@ TEST(RunDirectoryLock, SecondProgramRefuses) {
 }
 
 // A program started as a child with its listing and standard error in "listing"; ignored
-// (when not 0) is a signal it inherits as ignored; input (when not -1) its standard input.
+// (when not 0) is a signal it inherits as ignored; input (when not -1) a descriptor of this
+// process that its standard input reads.
 pid_t start(const char* program, int ignored = 0, int input = -1) {
-    // blocked across the fork, so that the child ignores it from its first instant
-    sigset_t block, was;
-    sigemptyset(&block);
-    if (ignored != 0) sigaddset(&block, ignored);
-    ::sigprocmask(SIG_BLOCK, &block, &was);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = ::open("listing", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(out, 1);
-        ::dup2(out, 2);
-        if (input >= 0) ::dup2(input, 0);
-        if (ignored != 0) ::signal(ignored, SIG_IGN);
-        ::sigprocmask(SIG_SETMASK, &was, nullptr);
-        const std::string path = std::string(SUITE_BIN_DIR) + "/" + program;
-        ::execl(path.c_str(), program, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::sigprocmask(SIG_SETMASK, &was, nullptr);
-    return pid;
+    testing_common::Launch l({program}, input >= 0 ? "/dev/fd/" + std::to_string(input) : "", "listing", "listing");
+    if (ignored != 0) l.ignored = {ignored};
+    return testing_common::start_child(l);
 }
 
 // SIGTERM, SIGINT or SIGHUP in the middle of a run: the scratch files, partial results and the
