@@ -1,5 +1,6 @@
 #include "support/options.h"
 
+#include <fstream>
 #include <iostream>
 
 #include "support/frame.h"
@@ -11,6 +12,16 @@ namespace {
 bool blank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
 }  // namespace
+
+bool options_file_holds(const std::string& path, const std::string& keyword) {
+    std::ifstream in(path);
+    std::string line;
+    for (bool first = true; std::getline(in, line); first = false) {
+        if (first && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+        if (line.compare(0, keyword.size(), keyword) == 0) return true;
+    }
+    return false;
+}
 
 bool OptionsFile::open(const std::string& path) {
     text_lines_ = 0;

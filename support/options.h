@@ -10,6 +10,10 @@ namespace support {
 // keyword that takes a value reads it free-format from the lines after it. The programs
 // keep their own flow and messages; this is the reading, and the refusal of a file whose
 // options would be ignored.
+// Whether the options file holds a line with keyword (six characters) in columns 1-6: a
+// message can then name an option that explains a missing file.
+bool options_file_holds(const std::string& path, const std::string& keyword);
+
 class OptionsFile {
 public:
     enum class Next { LINE, END_OF_FILE, READ_ERROR };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/format.h"
+#include "support/options.h"
 #include "support/records.h"
 #include "support/result_file.h"
 #include "support/stop.h"
@@ -174,7 +175,8 @@ std::string missing_file04() {
                      "INPUT.PIR), which the later programs do not read: run pirnel without FORMAT";
     // pirnel's one-electron files, and nothing of the later programs, without FILE04: pirnel
     // skipped its second step on a molecule that had no FILE04 yet
-    if (std::filesystem::exists("OVERLAP", ec) && !std::filesystem::exists("VECTOR", ec))
+    if (std::filesystem::exists("OVERLAP", ec) && !std::filesystem::exists("VECTOR", ec) &&
+        options_file_holds("INPUT.PIR", "NOBIEL"))
         return why + "pirnel ran without the two-electron integrals (NOBIEL in INPUT.PIR): run pirnel without NOBIEL";
     return why + "run pirnel first";
 }

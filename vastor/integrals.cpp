@@ -13,6 +13,7 @@
 #include "support/entry_scan.h"
 #include "support/format.h"
 #include "support/intline.h"
+#include "support/options.h"
 #include "support/reports.h"
 #include "support/stop.h"
 #include "support/textio.h"
@@ -245,7 +246,7 @@ void RD2INT(int IUNIT) {
         // zolk's one-electron results without FILE53 and CORR.INPDAT: zolk skipped its
         // two-electron step on orbitals that had no FILE53 yet
         if ((std::filesystem::exists("ENUC", ec) || std::filesystem::exists("FOCK.MO", ec)) &&
-            !std::filesystem::exists("CORR.INPDAT", ec))
+            !std::filesystem::exists("CORR.INPDAT", ec) && support::options_file_holds("INPUT.ZOL", "NOBIEL"))
             support::stop("", why + "zolk ran without the two-electron integrals (NOBIEL in INPUT.ZOL): run zolk "
                                     "without NOBIEL");
         support::stop("", why + "run zolk first");

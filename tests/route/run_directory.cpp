@@ -151,6 +151,8 @@ std::vector<Case> cases() {
          " KIV_MOL FAILED: no file FILE04 in the run directory: pirnel ran without the two-electron integrals "
          "(NOBIEL in INPUT.PIR): run pirnel without NOBIEL\n",
          {"OVERLAP"}, {"FILE04", "VECTOR"}},
+        {"SCF after FILE04 was removed by hand", [] { fs::remove("FILE04"); }, {{"kiv_mol"}}, 1,
+         " KIV_MOL FAILED: no file FILE04 in the run directory: run pirnel first\n", {"OVERLAP"}, {"FILE04", "VECTOR"}},
         {"vastor after a NOBIEL transformation of new orbitals",
          [] { write_text("INPUT.ZOL", "*ZOL\nNOBIEL\n*END\n"); },
          {new_molecule, {"pirnel"}, {"kiv_mol"}, {"zolk"}, {"vastor"}}, 1,
