@@ -78,8 +78,7 @@ void read_system(support::TextReader& in) {
     const int nbas = sys.nbas();
     if (nbas == 0) fail(in.name() + ": no basis functions");
     if (nbas > NBASM)
-        fail(in.name() + ": " + std::to_string(nbas) + " basis functions; kiv_mol takes at most " +
-             std::to_string(NBASM));
+        fail(in.name() + ": " + support::beyond_limit(nbas, "basis functions", "kiv_mol", NBASM));
     k.NATOM = sys.NATOM;
     k.NBAS = nbas;
     k.NBAS_CART = sys.nbas(true);

@@ -38,7 +38,7 @@ std::string number(double x) {
 }  // namespace
 
 std::string beyond_limit(int count, const char* what, const std::string& at, int limit) {
-    return std::to_string(count) + ' ' + what + " at " + at + "; morvidel takes at most " + std::to_string(limit);
+    return support::beyond_limit(count, std::string(what) + " at " + at, "morvidel", limit);
 }
 
 namespace {

@@ -93,10 +93,9 @@ void RDINP() {
 
 namespace {
 
-// The reason of a stop at a build limit: "201 basis functions in SYSTEM.TESSO; pirnel
-// takes at most 200".
+// The reason of a stop at a build limit of pirnel, counted in SYSTEM.TESSO.
 std::string beyond(long long count, const char* what, int limit) {
-    return std::to_string(count) + ' ' + what + " in SYSTEM.TESSO; pirnel takes at most " + std::to_string(limit);
+    return support::beyond_limit(count, std::string(what) + " in SYSTEM.TESSO", "pirnel", limit);
 }
 
 // The echo of the system file as it is read: each atom and shell is printed before the

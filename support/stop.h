@@ -39,4 +39,11 @@ public:
 
 [[noreturn]] void io_error(const std::string& what);
 
+// The reason of a stop at a build limit: "201 basis functions in SYSTEM.TESSO; pirnel takes
+// at most 200".
+inline std::string beyond_limit(long long count, const std::string& what, const std::string& program,
+                                long long limit) {
+    return std::to_string(count) + ' ' + what + "; " + program + " takes at most " + std::to_string(limit);
+}
+
 }  // namespace support

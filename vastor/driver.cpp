@@ -114,8 +114,7 @@ void VASTOR() {
     if (nbas > NBASM) {
         write_free(std::cout, {"NBAS, MAXIMUM: ", nbas, NBASM});
         support::stop("INCREASE NBASM IN param AND RECOMPILE",
-                      std::to_string(nbas) + " basis functions in SYSTEM.TESSO; vastor takes at most " +
-                          std::to_string(NBASM));
+                      support::beyond_limit(nbas, "basis functions in SYSTEM.TESSO", "vastor", NBASM));
     }
     const int NBAS = RUN.NBAS;
 

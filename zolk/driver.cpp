@@ -166,9 +166,8 @@ void read_system() {
                  {sys.NATOM, NATMX, RUN.NBAS, NBASM});
     if (RUN.NBAS > NBASM) {
         write_free(std::cout, {" NBAS (", RUN.NBAS, " ) > NBASM (", NBASM, " )"});
-        support::stop("INCREASE NBASM", std::to_string(RUN.NBAS) +
-                                            " basis functions in SYSTEM.TESSO; zolk takes at most " +
-                                            std::to_string(NBASM));
+        support::stop("INCREASE NBASM",
+                      support::beyond_limit(RUN.NBAS, "basis functions in SYSTEM.TESSO", "zolk", NBASM));
     }
 }
 
