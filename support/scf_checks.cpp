@@ -22,8 +22,8 @@ namespace {
 //     2 e (|C|^T |S| |C|)(i,j) + d a_i a_j,   a_i = sum_k |C(k,i)|,
 // to first order, every rounding taken at its worst and all in one direction. Honest
 // rounding is of either sign and stays well inside; the factor SAFETY covers the second
-// order, the SCF program's own arithmetic and that of the check. A coefficient changed in
-// its 6th digit or beyond, or a shifted line, lies far outside.
+// order, the SCF program's own arithmetic and that of the check. A changed coefficient or a
+// shifted line moves the overlaps by orders of magnitude more.
 //
 // Fock matrix: F(i,j) and F(j,i) printed from one value differ by at most
 // e (|F(i,j)| + |F(j,i)|); the floor takes elements that are zero up to the SCF program's
@@ -140,8 +140,9 @@ void check_orthonormal(const Matrix& cmo, const Matrix& s, int nbas, bool length
     const std::string pair =
         d.i == d.j ? "MO " + std::to_string(d.i) + " with itself"
                    : "MOs " + std::to_string(d.i) + " and " + std::to_string(d.j);
-    refuse(std::string("VECTOR: the orbitals are not ") + (lengths_given ? "orthogonal" : "orthonormal") +
-           " in the metric of OVERLAP: the overlap of " + pair + (lengths_given && d.i != d.j ? " over their lengths" : "") +
+    const bool cosine = lengths_given && d.i != d.j;
+    refuse(std::string("VECTOR: the orbitals are not ") + (cosine ? "orthogonal" : "orthonormal") +
+           " in the metric of OVERLAP: the overlap of " + pair + (cosine ? " over their lengths" : "") +
            " is " + number(d.value, 6) + " where it is " + number(d.expected, 1) + " (off by " + number(d.deviation, 3) +
            "; the rounding of the printed numbers explains at most " + number(d.allowed, 2) +
            "): VECTOR is damaged, or not of the molecule, geometry and basis of OVERLAP");
