@@ -8,7 +8,9 @@
 
 #include "support/format.h"
 #include "support/frame.h"
+#include "support/matrix_file.h"
 #include "support/reports.h"
+#include "support/scf_checks.h"
 #include "support/scf_files.h"
 #include "support/stop.h"
 #include "support/system_file.h"
@@ -133,6 +135,16 @@ void VASTOR() {
         RUN.NOCC = support::count_nocc(NBAS, list1, list2);
         RUN.NVIRT = NBAS - RUN.NOCC;
     }
+    // The orbitals are used as read: orthonormal in the metric of the AO overlap, where the
+    // run directory holds it (a route without the suite's integral program has none).
+    {
+        support::TextReader overlap;
+        if (overlap.open("OVERLAP")) {
+            static Matrix S;
+            support::read_matrix_file(overlap, NBAS, S);
+            support::check_orthonormal(RUN.CMO, S, NBAS, false);
+        }
+    }
     if (OPT.FREEZE && RUN.NFROZ >= RUN.NOCC) support::stop(" TOO MANY ORBITALS FROZEN ");
     write_free(std::cout, {"        NOCC   ", RUN.NOCC});
     std::cout << '\n';
@@ -161,6 +173,7 @@ void VASTOR() {
         std::cout << '\n';
         double e[4];
         support::read_fock(fock, NBAS, RUN.FMO, e);
+        support::check_symmetric_fock(RUN.FMO, NBAS);
         RUN.E0 = e[1];
         RUN.E1 = e[2];
         RUN.E2 = e[3];

@@ -16,6 +16,7 @@
 #include "support/reports.h"
 #include "support/result_file.h"
 #include "support/run_dir.h"
+#include "support/scf_checks.h"
 #include "support/scf_files.h"
 #include "support/stop.h"
 #include "support/system_file.h"
@@ -184,12 +185,16 @@ void read_orbitals() {
     std::cout << '\n';
 }
 
+// The AO overlap as read: the normalisation turns SMAT into the MO overlap.
+Matrix AO_OVERLAP;
+
 void read_overlap() {
     line(" reading OVERLAP ");
     support::TextReader in;
     if (!in.open("OVERLAP")) missing_file("OVERLAP", "pirnel");
     support::read_matrix_file(in, RUN.NBAS, RUN.SMAT);
     in.close();
+    AO_OVERLAP = RUN.SMAT;
 }
 
 void normalise_orbitals() {
@@ -204,6 +209,10 @@ void normalise_orbitals() {
         for (int k = 1; k <= RUN.NBAS; ++k) RUN.CMO(k, i) = x * RUN.CMO(k, i);
     }
 }
+
+// The orbitals orthonormal, once normalised; under NONORM they keep the lengths they are
+// given and need only be orthogonal.
+void check_orbitals() { support::check_orthonormal(RUN.CMO, AO_OVERLAP, RUN.NBAS, !RUN.NORM); }
 
 // False when there is no FOCK (no SCF energies to check against).
 bool fock_matrix() {
@@ -220,6 +229,7 @@ bool fock_matrix() {
     double e[4] = {};
     support::read_fock(in, n, RUN.FMO, e);
     in.close();
+    support::check_symmetric_fock(RUN.FMO, n);
     RUN.E0 = e[1];
     RUN.E1 = e[2];
     RUN.E2 = e[3];
@@ -432,6 +442,7 @@ void run_transformation() {
     read_orbitals();
     read_overlap();
     if (RUN.NORM) normalise_orbitals();
+    check_orbitals();
     const bool fock_read = fock_matrix();
     if (RUN.MONO) one_electron_step();
 

@@ -2,6 +2,7 @@
 // Pieces of the pair-energy tests: water through the suite's whole route (made once per
 // build), the perturbation program run in-process on a run directory, the
 // printed energies read back, and MO integrals of FILE53 as a full tensor.
+#include <algorithm>
 #include <regex>
 
 #include "common/route.h"
@@ -59,7 +60,7 @@ inline std::vector<Entry> canonical_entries(const Tensor& T) {
     return v;
 }
 
-// The model run with a Fock matrix that has off-diagonal elements throughout the
+// The model run with a symmetric Fock matrix that has off-diagonal elements throughout the
 // occupied and the virtual block (none between them).
 inline void write_localized_model(int nbas, int nocc) {
     write_model_run(nbas, nocc);
@@ -68,7 +69,8 @@ inline void write_localized_model(int nbas, int nocc) {
     for (int p = 1; p <= nbas; ++p)
         for (int q = 1; q <= nbas; ++q) {
             const bool block = (p <= nocc) == (q <= nocc);
-            f(p, q) = p == q ? -1.0 + 0.25 * (p - 1) : block ? 0.02 * std::cos(p + 2.0 * q + p * q) : 0.0;
+            const int lo = std::min(p, q), hi = std::max(p, q);
+            f(p, q) = p == q ? -1.0 + 0.25 * (p - 1) : block ? 0.02 * std::cos(lo + 2.0 * hi + lo * hi) : 0.0;
         }
     write_model_scf(nbas, nocc, f, 1.5);
 }

@@ -273,31 +273,40 @@ namespace {
 constexpr int STOPPED = 1;
 
 // Files of two runs in one directory: water, then water with one O-H bond stretched. The
-// SCF energy recalculated from the orbitals and the integrals tells the runs apart; the run
+// orbitals of the other geometry are not orthonormal in this overlap; FOCK of the other run
+// is told apart by the SCF energy recalculated from the orbitals and the integrals. The run
 // stops naming the files and leaves none of its results. A coarse threshold alone does not.
 TEST(ProgramRuns, FilesOfTwoRuns) {
     const fs::path& old_run = testing_common::route_dir(water_ccpvdz());
     const fs::path& new_run = testing_common::route_dir("water_stretched/molecule.inp");
+    enum Stop { NONE, ENERGY, ORBITALS };
     struct Case {
         const char* name;
         std::vector<const char*> old_files;
         const char* options;
-        bool stops;
+        Stop stops;
     };
     const Case cases[] = {
-        {"SCF program skipped after new integrals", {"VECTOR", "FOCK"}, "", true},
-        {"SCF program ended between its two files", {"FOCK"}, "DIRECT\n", true},
-        {"orbitals of the old run only", {"VECTOR"}, "", true},
-        {"one run at threshold 1.0E-6", {}, "THRESH\n6\n", false},
+        {"SCF program skipped after new integrals", {"VECTOR", "FOCK"}, "", ORBITALS},
+        {"SCF program ended between its two files", {"FOCK"}, "DIRECT\n", ENERGY},
+        {"orbitals of the old run only", {"VECTOR"}, "", ORBITALS},
+        {"one run at threshold 1.0E-6", {}, "THRESH\n6\n", NONE},
     };
+    const std::string orbitals = "VECTOR: the orbitals are not orthonormal in the metric of OVERLAP: ";
     for (const Case& c : cases) {
         RunDir dir("zolk-mixed");
         for (const char* f : ROUTE_FILES) fs::copy_file(new_run / f, f);
         for (const char* f : c.old_files) fs::copy_file(old_run / f, f, fs::copy_options::overwrite_existing);
         const ProgramRun run = run_zolk(c.options);
         EXPECT_EQ(run.status, c.stops ? STOPPED : 0) << c.name << run.err;
-        EXPECT_EQ(run.err, c.stops ? " VECTOR, FOCK, HAMILTO AND FILE04 DO NOT BELONG TOGETHER \n" : "") << c.name;
-        EXPECT_EQ(has(run.out, "MORE THAN THE THRESHOLDS IN FORCE CAN EXPLAIN"), c.stops) << c.name;
+        if (c.stops == ORBITALS) {
+            EXPECT_EQ(run.err.rfind(" ZOLK STOPPED: " + orbitals, 0), 0u) << c.name << run.err;
+            EXPECT_TRUE(has(run.err, "): VECTOR is damaged, or not of the molecule, geometry and basis of OVERLAP")) << c.name << run.err;
+            EXPECT_TRUE(has(run.out, "\n " + orbitals)) << c.name;
+        } else {
+            EXPECT_EQ(run.err, c.stops ? " VECTOR, FOCK, HAMILTO AND FILE04 DO NOT BELONG TOGETHER \n" : "") << c.name;
+        }
+        EXPECT_EQ(has(run.out, "MORE THAN THE THRESHOLDS IN FORCE CAN EXPLAIN"), c.stops == ENERGY) << c.name;
         for (const char* f : {"FILE53", "ENUC", "FOCK.MO", "CORR.INPDAT", "OVERLAP.MO", "HAMILTO.MO"})
             EXPECT_EQ(exists(f), !c.stops) << c.name << " " << f;
     }
