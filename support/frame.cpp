@@ -13,6 +13,7 @@
 #include "support/memory.h"
 #include "support/result_file.h"
 #include "support/stop.h"
+#include "support/textio.h"
 
 namespace support {
 
@@ -73,6 +74,9 @@ void listing_to_standard_output() {
         new OutBuf(1, "the listing on standard output could not be written in full", false, 4096, ::isatty(1) == 1);
     if (closed[1]) listing->fail(EBADF);
     std::cout.rdbuf(listing);
+    // standard input through a buffer that keeps the reason of a failed read (a directory)
+    static InBuf* const input = new InBuf(0, false);
+    std::cin.rdbuf(input);
 }
 
 int run_program(void (*body)(), const std::string& name) {

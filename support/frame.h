@@ -25,7 +25,8 @@ int run_program(void (*body)(), const std::string& name = "");
 // the reason of a failed write (a full disk, a file-size limit, a closed pipe), so that
 // the I/O error names it; on a terminal each line is written at once. Standard input,
 // output or error found closed are held on /dev/null, so that no file the program
-// opens takes their place; a closed standard output fails the listing.
+// opens takes their place; a closed standard output fails the listing. Standard input is
+// read through a buffer that keeps the reason of a failed read.
 void listing_to_standard_output();
 
 // Keyword block of an options file: shared pieces of each program's options reader.
