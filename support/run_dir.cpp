@@ -76,6 +76,7 @@ struct RunState {
     std::vector<std::string> writes;     // the results this run may write, once begun
     volatile std::sig_atomic_t begun = 0;
     volatile std::sig_atomic_t marked = 0;  // the marker is this run's
+    bool left = false;                      // the run has ended, its files settled
 };
 
 RunState CURRENT;
@@ -99,6 +100,21 @@ bool exists(const std::string& path) {
 
 void unlink_all(const std::vector<std::string>& names) {
     for (const std::string& n : names) ::unlink(n.c_str());
+}
+
+// Removes files this run made, their space freed at once even where the program still
+// holds one open (an integral file on a channel of static storage): a regular file with
+// no other name is emptied first. On a full disk the line of the failure then finds room.
+void discard_all(const std::vector<std::string>& names) {
+    for (const std::string& n : names) {
+        const int fd = ::open(n.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st;
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) (void)!::ftruncate(fd, 0);
+            ::close(fd);
+        }
+        ::unlink(n.c_str());
+    }
 }
 
 extern "C" void on_signal(int sig) {
@@ -222,14 +238,18 @@ int enter(const ProgramFiles& f) {
     return 0;
 }
 
+// Once, when the run has ended.
 void leave(bool failed) {
+    if (CURRENT.left) return;
+    CURRENT.left = true;
     // from here a signal must not take the results of a complete run
     const bool begun = CURRENT.begun;
     CURRENT.begun = 0;
     if (failed) {
-        unlink_all(CURRENT.leftovers);
+        discard_all(CURRENT.leftovers);
+        discard_all(written_result_files());
         remove_written_result_files();
-        if (begun) unlink_all(CURRENT.writes);
+        if (begun) discard_all(CURRENT.writes);
     }
     if (CURRENT.marked) ::unlink(CURRENT.program->marker);
     CURRENT.marked = 0;
@@ -267,14 +287,12 @@ int run_route_program(Program p, void (*body)()) {
     } catch (const std::bad_alloc&) {  // nothing touched yet
         return out_of_memory(p);
     }
-    int status;
     try {
-        status = run_program(body, upper(f->name));
+        return run_program(body, upper(f->name), leave);
     } catch (const std::bad_alloc&) {  // no room left for the stop's own line
-        status = out_of_memory(p);
+        leave(true);
+        return out_of_memory(p);
     }
-    leave(status != 0);
-    return status;
 }
 
 void begin_work(Program p, const std::vector<std::string>& kept) {
