@@ -264,6 +264,17 @@ void leave(bool failed) {
 // throwing an exception (taken at start-up) is missing as well: a throw would abort.
 constexpr size_t FRAME_ROOM = size_t(256) << 10;
 
+// The stack the deepest routines take (the integral kernels, some 150 kB), mapped at start:
+// under an address-space limit a stack that cannot grow later ends the program by
+// SIGSEGV, where a shortage at start is the clean stop.
+constexpr size_t STACK_ROOM = size_t(256) << 10;
+
+[[gnu::noinline]] void grow_stack() {
+    volatile char room[STACK_ROOM];
+    for (size_t k = STACK_ROOM; k > 0; k -= 4096) room[k - 1] = 0;
+    (void)room[0];
+}
+
 // The line of a shortage, written without allocating: there may be no room at all.
 int out_of_memory(Program p) {
     static constexpr const char* NAMES[] = {"MORVIDEL", "PIRNEL", "KIV_MOL", "ZOLK", "VASTOR"};
@@ -276,9 +287,10 @@ int out_of_memory(Program p) {
 
 int run_route_program(Program p, void (*body)()) {
     // just above the program's own size: no room to start, and none to throw from
-    void* room = std::malloc(FRAME_ROOM);
+    void* room = std::malloc(FRAME_ROOM + STACK_ROOM);
     if (room == nullptr) return out_of_memory(p);
-    std::free(room);
+    std::free(room);  // the stack takes its part
+    grow_stack();
     const ProgramFiles* f = nullptr;
     try {
         listing_to_standard_output();
