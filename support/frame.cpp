@@ -13,6 +13,7 @@
 #include "support/memory.h"
 #include "support/result_file.h"
 #include "support/stop.h"
+#include "support/textio.h"
 
 namespace support {
 
@@ -31,15 +32,6 @@ void BANNER() {
 }
 
 namespace {
-
-// After the run: a listing that could not be written in full (disk full, closed output)
-// is an I/O failure, whatever the status of the run.
-int listing_checked(int status) {
-    std::cout.flush();
-    if (std::cout) return status;
-    std::cerr << " I/O ERROR: " << write_failure(std::cout) << '\n';
-    return 2;
-}
 
 // One line for a stop: its text as the listing gives it, the program and the reason where
 // the text does not say it (" CHOOSE CORRECT OPTION -- ZOLK STOPPED: UNKNOWN KEYWORD ...").
@@ -73,37 +65,53 @@ void listing_to_standard_output() {
         new OutBuf(1, "the listing on standard output could not be written in full", false, 4096, ::isatty(1) == 1);
     if (closed[1]) listing->fail(EBADF);
     std::cout.rdbuf(listing);
+    // standard input through a buffer that keeps the reason of a failed read (a directory)
+    static InBuf* const input = new InBuf(0, false);
+    std::cin.rdbuf(input);
 }
 
-int run_program(void (*body)(), const std::string& name) {
+int run_program(void (*body)(), const std::string& name, void (*settle)(bool failed)) {
+    int status = 0;
+    std::string line;     // for standard error, where there is one
+    bool checked = true;  // a listing not written in full fails the run as well
     try {
         body();
-        return listing_checked(0);
     } catch (const Stop& s) {
-        std::cout.flush();
         if (s.orderly()) {
-            if (!s.text().empty()) std::cerr << s.text() << '\n';
-            return listing_checked(0);
+            line = s.text();
+        } else {
+            status = 1;
+            line = stop_line(s, name);
         }
-        std::cerr << stop_line(s, name) << '\n';
-        return listing_checked(1);
     } catch (const IoError& e) {
-        std::cout.flush();
-        std::cerr << " I/O ERROR: " << e.what() << '\n';
-        return 2;
+        status = 2;
+        checked = false;
+        line = std::string(" I/O ERROR: ") + e.what();
     } catch (const OutOfMemory& e) {
-        std::cout.flush();
-        std::cerr << out_of_memory(name) << ": " << e.what() << '\n';
-        return 3;
+        status = 3;
+        checked = false;
+        line = out_of_memory(name) + ": " + e.what();
     } catch (const std::bad_alloc&) {
-        std::cout.flush();
-        std::cerr << out_of_memory(name) << '\n';
-        return 3;
+        status = 3;
+        checked = false;
+        line = out_of_memory(name);
     } catch (const std::exception& e) {
-        std::cout.flush();
-        std::cerr << " INTERNAL ERROR: " << e.what() << '\n';
-        return 3;
+        status = 3;
+        checked = false;
+        line = std::string(" INTERNAL ERROR: ") + e.what();
     }
+    // whether the listing of a run that went well was written in full decides its status
+    if (status == 0) std::cout.flush();
+    // what the run made goes before the line is written: on a full disk the line, and the
+    // rest of the listing, then find room
+    if (settle != nullptr) settle(status != 0 || !std::cout);
+    std::cout.flush();
+    if (!line.empty()) std::cerr << line << '\n';
+    if (checked && !std::cout) {
+        std::cerr << " I/O ERROR: " << write_failure(std::cout) << '\n';
+        status = 2;
+    }
+    return status;
 }
 
 void option_list_stop(std::string_view word, std::string_view file, std::string_view start_keyword,

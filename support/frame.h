@@ -18,14 +18,18 @@ const std::string& rule_line();
 // or a listing that could not be written (standard output named with the system's
 // reason), writes its diagnostic and gives status 2; an
 // internal failure status 3, and so does a shortage of memory (" OUT OF MEMORY -- <name> STOPPED"
-// and, where the allocation named itself, ": <what> needs <n> MB").
-int run_program(void (*body)(), const std::string& name = "");
+// and, where the allocation named itself, ": <what> needs <n> MB"). settle, where given,
+// is called once the run has ended, whether it failed, before the rest of the listing and
+// the line are written: what a failed run made is removed first, so that on a full disk
+// they find room.
+int run_program(void (*body)(), const std::string& name = "", void (*settle)(bool failed) = nullptr);
 
 // For a program's main, before anything else: standard output through a buffer that keeps
 // the reason of a failed write (a full disk, a file-size limit, a closed pipe), so that
 // the I/O error names it; on a terminal each line is written at once. Standard input,
 // output or error found closed are held on /dev/null, so that no file the program
-// opens takes their place; a closed standard output fails the listing.
+// opens takes their place; a closed standard output fails the listing. Standard input is
+// read through a buffer that keeps the reason of a failed read.
 void listing_to_standard_output();
 
 // Keyword block of an options file: shared pieces of each program's options reader.

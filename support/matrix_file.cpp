@@ -59,7 +59,6 @@ void read_matrix_file(TextReader& in, int nbas, Matrix& m) {
         if (i == j) diagonal[i] = 1;
         ++count;
     }
-    if (in.read_error()) io_error(in.name() + ": the file cannot be read");
     if (count == 0) io_error(in.name() + ": the file holds no matrix element");
     for (int i = 1; i <= nbas; ++i)
         if (!diagonal[i])

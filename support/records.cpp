@@ -11,6 +11,7 @@
 
 #include "support/result_file.h"
 #include "support/stop.h"
+#include "support/textio.h"
 
 namespace support {
 
@@ -75,12 +76,14 @@ bool RecordFile::open_write(const std::string& path, int unit) {
     return fd_ >= 0;
 }
 
-bool RecordFile::open_read(const std::string& path, int unit) {
+bool RecordFile::open_read(const std::string& path, int unit, std::string* why) {
     close();
     unit_ = unit;
     path_ = path;
     part_ = false;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string reason;
+    fd_ = open_input(path, reason);
+    if (why != nullptr) *why = reason.empty() ? std::strerror(ENOENT) : reason;
     return fd_ >= 0;
 }
 
@@ -148,8 +151,8 @@ void RecordFile::create_part(const std::string& path, int unit) {
 }
 
 void RecordFile::open(const std::string& path, int unit) {
-    errno = 0;
-    if (!open_read(path, unit)) fail("cannot be opened for reading", true);
+    std::string why;
+    if (!open_read(path, unit, &why)) fail("cannot be opened for reading: " + why);
 }
 
 void RecordFile::create_direct(const std::string& path, int unit) {

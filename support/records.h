@@ -34,7 +34,9 @@ public:
 
     // The unit only names the file in diagnostics.
     bool open_write(const std::string& path, int unit = 0);  // a new file (create_new)
-    bool open_read(const std::string& path, int unit = 0);   // existing file
+    // An existing file, opened as open_input does (never waiting on a pipe); why, when
+    // given, gets the reason of a failure.
+    bool open_read(const std::string& path, int unit = 0, std::string* why = nullptr);
     // False when the system reports that data written could not be kept.
     bool close();
     bool is_open() const { return fd_ >= 0; }

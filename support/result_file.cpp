@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "support/stop.h"
+#include "support/textio.h"
 
 namespace support {
 
@@ -188,8 +189,9 @@ void write_result_file(const std::string& path, const std::string& text) {
 }
 
 void copy_file(const std::string& from, const std::string& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) io_error("cannot read the file " + from + " (" + std::strerror(errno) + ")");
+    std::string why;
+    const int in = open_input(from, why);
+    if (in < 0) io_error("cannot read the file " + from + " (" + (why.empty() ? std::strerror(ENOENT) : why) + ")");
     const int fd = create_new(to, O_WRONLY, 0666);
     if (fd < 0) {
         const int err = errno;

@@ -15,6 +15,7 @@
 #include "support/frame.h"
 #include "support/result_file.h"
 #include "support/stop.h"
+#include "support/textio.h"
 
 namespace support {
 
@@ -24,18 +25,23 @@ const std::vector<ProgramFiles>& route() {
          {"SYSTEM.TESSO", "GUESS", "script_tesso", "DALTON.INP", "MOLECULE.INP", "script_dalton", "SMILES.input",
           "script_smiles", "GAMESS.inp", "gamess_script", "MOLPRO.inp", "MOLDFT.inp", "molpro_script",
           "Gaussian.inp", "gaussian_script"},
-         {"SYSTEM.TESSO.TMP"}},
+         {"SYSTEM.TESSO.TMP"},
+         {"INPUT.MRV"}},
         {Program::PIRNEL, "pirnel", "PIRNEL.RUNNING",
          {"OVERLAP", "HAMILTO", "KINETIC", "DIPOL_X", "DIPOL_Y", "DIPOL_Z", "FILE04", "AOTWOINT_FORMATTED"},
-         {}},
-        {Program::KIV_MOL, "kiv_mol", "KIV_MOL.RUNNING", {"VECTOR", "FOCK"}, {}},
+         {},
+         {"INPUT.PIR", "SYSTEM.TESSO"}},
+        {Program::KIV_MOL, "kiv_mol", "KIV_MOL.RUNNING", {"VECTOR", "FOCK"}, {},
+         {"SYSTEM.TESSO", "GUESS", "OVERLAP", "HAMILTO", "FILE04"}},
         {Program::ZOLK, "zolk", "ZOLK.RUNNING",
          {"ENUC", "FOCK.MO", "OVERLAP.MO", "KINETIC.MO", "HAMILTO.MO", "CORR.INPDAT", "FILE53",
           "MOTWO_FORMATTED"},
          // the bucket files of each sort level, the AO sort and the direct path's file
          {"SRTCD_##.TMP", "SRTCD2##.TMP", "SRTCD3##.TMP", "SRTCD4##.TMP", "SRTCD5##.TMP", "SRTIJ_##.TMP",
-          "SRTIJ2##.TMP", "SRTIJ3##.TMP", "SRTIJ4##.TMP", "SRTIJ5##.TMP", "AO_SRT.TMP", "DAFILE.TMP"}},
-        {Program::VASTOR, "vastor", "VASTOR.RUNNING", {}, {"OOOO", "OOVV", "VVVV"}},
+          "SRTIJ2##.TMP", "SRTIJ3##.TMP", "SRTIJ4##.TMP", "SRTIJ5##.TMP", "AO_SRT.TMP", "DAFILE.TMP"},
+         {"INPUT.ZOL", "SYSTEM.TESSO", "VECTOR", "OVERLAP", "FOCK", "KINETIC", "HAMILTO", "FILE04"}},
+        {Program::VASTOR, "vastor", "VASTOR.RUNNING", {}, {"OOOO", "OOVV", "VVVV"},
+         {"INPUT.VAS", "SYSTEM.TESSO", "VECTOR", "FOCK", "FILE53"}},
     };
     return programs;
 }
@@ -70,6 +76,7 @@ struct RunState {
     std::vector<std::string> writes;     // the results this run may write, once begun
     volatile std::sig_atomic_t begun = 0;
     volatile std::sig_atomic_t marked = 0;  // the marker is this run's
+    bool left = false;                      // the run has ended, its files settled
 };
 
 RunState CURRENT;
@@ -93,6 +100,21 @@ bool exists(const std::string& path) {
 
 void unlink_all(const std::vector<std::string>& names) {
     for (const std::string& n : names) ::unlink(n.c_str());
+}
+
+// Removes files this run made, their space freed at once even where the program still
+// holds one open (an integral file on a channel of static storage): a regular file with
+// no other name is emptied first. On a full disk the line of the failure then finds room.
+void discard_all(const std::vector<std::string>& names) {
+    for (const std::string& n : names) {
+        const int fd = ::open(n.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st;
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) (void)!::ftruncate(fd, 0);
+            ::close(fd);
+        }
+        ::unlink(n.c_str());
+    }
 }
 
 extern "C" void on_signal(int sig) {
@@ -187,6 +209,14 @@ int enter(const ProgramFiles& f) {
         ::unlink(LOCK_FILE);  // still held
         return 1;
     }
+    // the readers refuse such a file too, but some open theirs once the work has begun
+    for (const std::string& in : f.inputs)
+        if (const std::string type = special_file(in); !type.empty()) {
+            std::cerr << " " << upper(f.name) << " NOT STARTED: its input " << in << " is " << type
+                      << ", not a regular file\n";
+            ::unlink(LOCK_FILE);  // still held
+            return 1;
+        }
     CURRENT = RunState{};
     CURRENT.program = &f;
     CURRENT.leftovers = std::move(leftovers);
@@ -208,14 +238,18 @@ int enter(const ProgramFiles& f) {
     return 0;
 }
 
+// Once, when the run has ended.
 void leave(bool failed) {
+    if (CURRENT.left) return;
+    CURRENT.left = true;
     // from here a signal must not take the results of a complete run
     const bool begun = CURRENT.begun;
     CURRENT.begun = 0;
     if (failed) {
-        unlink_all(CURRENT.leftovers);
+        discard_all(CURRENT.leftovers);
+        discard_all(written_result_files());
         remove_written_result_files();
-        if (begun) unlink_all(CURRENT.writes);
+        if (begun) discard_all(CURRENT.writes);
     }
     if (CURRENT.marked) ::unlink(CURRENT.program->marker);
     CURRENT.marked = 0;
@@ -230,6 +264,17 @@ void leave(bool failed) {
 // throwing an exception (taken at start-up) is missing as well: a throw would abort.
 constexpr size_t FRAME_ROOM = size_t(256) << 10;
 
+// The stack the deepest routines take (the integral kernels, some 150 kB), mapped at start:
+// under an address-space limit a stack that cannot grow later ends the program by
+// SIGSEGV, where a shortage at start is the clean stop.
+constexpr size_t STACK_ROOM = size_t(256) << 10;
+
+[[gnu::noinline]] void grow_stack() {
+    volatile char room[STACK_ROOM];
+    for (size_t k = STACK_ROOM; k > 0; k -= 4096) room[k - 1] = 0;
+    (void)room[0];
+}
+
 // The line of a shortage, written without allocating: there may be no room at all.
 int out_of_memory(Program p) {
     static constexpr const char* NAMES[] = {"MORVIDEL", "PIRNEL", "KIV_MOL", "ZOLK", "VASTOR"};
@@ -242,9 +287,10 @@ int out_of_memory(Program p) {
 
 int run_route_program(Program p, void (*body)()) {
     // just above the program's own size: no room to start, and none to throw from
-    void* room = std::malloc(FRAME_ROOM);
+    void* room = std::malloc(FRAME_ROOM + STACK_ROOM);
     if (room == nullptr) return out_of_memory(p);
-    std::free(room);
+    std::free(room);  // the stack takes its part
+    grow_stack();
     const ProgramFiles* f = nullptr;
     try {
         listing_to_standard_output();
@@ -253,14 +299,12 @@ int run_route_program(Program p, void (*body)()) {
     } catch (const std::bad_alloc&) {  // nothing touched yet
         return out_of_memory(p);
     }
-    int status;
     try {
-        status = run_program(body, upper(f->name));
+        return run_program(body, upper(f->name), leave);
     } catch (const std::bad_alloc&) {  // no room left for the stop's own line
-        status = out_of_memory(p);
+        leave(true);
+        return out_of_memory(p);
     }
-    leave(status != 0);
-    return status;
 }
 
 void begin_work(Program p, const std::vector<std::string>& kept) {

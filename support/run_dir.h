@@ -4,6 +4,8 @@
 // result files it writes and the scratch files it may leave; the frame keeps the
 // directory consistent from these lists:
 // - one program at a time (an exclusive lock on ROUTE.LOCK, taken before anything else);
+// - an input that is there but is neither a file nor a directory (a named pipe, a device)
+//   is refused before anything of the route is touched: reading it could wait for ever;
 // - what a killed earlier run of the same program left (scratch, "*.part") is removed at
 //   start, and so is a link under such a name;
 // - a program refuses to start while a run of an earlier program of the route did not
@@ -28,6 +30,7 @@ struct ProgramFiles {
     const char* marker;  // present while a run that replaces results is under way
     std::vector<std::string> results;
     std::vector<std::string> scratch;  // "##" stands for each two digits 00 to 99
+    std::vector<std::string> inputs;   // the options file and the files of earlier programs it reads
 };
 
 // The programs in the order of the route.

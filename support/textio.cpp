@@ -16,29 +16,17 @@ void io_error(const std::string& what) { throw IoError(what); }
 
 namespace {
 
-// Why path cannot be opened for reading: empty when it can, and also where no entry of
-// that name exists (missing is then set). A directory counts as readable here: reading
-// it fails, and says so.
-std::string open_failure(const std::string& path, bool& missing) {
-    struct stat st;
-    const bool entry = ::lstat(path.c_str(), &st) == 0;
-    missing = !entry && errno == ENOENT;
-    if (missing) return "";
-    // non-blocking, so that a pipe of that name is only looked at
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0) {
-        ::close(fd);
-        return "";
-    }
-    const int err = errno;
-    if (err == ENOENT && entry && S_ISLNK(st.st_mode)) {
-        std::string target(4096, '\0');
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        target.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        return "it is a link to " + target + ", which does not exist";
-    }
-    return std::strerror(err);
+// What a file type is, for the types that are read as no file is: empty for a regular
+// file and a directory.
+std::string special_type(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    return "";
 }
+
+std::string not_a_file(const std::string& type) { return "it is " + type + ", not a regular file"; }
 
 [[noreturn]] void unreadable(const std::string& path, const std::string& why) {
     stop("", path + " exists but cannot be read: " + why);
@@ -46,14 +34,86 @@ std::string open_failure(const std::string& path, bool& missing) {
 
 }  // namespace
 
+std::string special_file(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? special_type(st.st_mode) : "";
+}
+
+int open_input(const std::string& path, std::string& why) {
+    why.clear();
+    // seen before it is opened: opening a device may act on it
+    if (const std::string type = special_file(path); !type.empty()) {
+        why = not_a_file(type);
+        errno = 0;
+        return -1;
+    }
+    // non-blocking, so that a pipe put there meanwhile is only looked at
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+            errno = err;
+            return -1;  // no entry of that name
+        }
+        if (err == ENOENT && S_ISLNK(st.st_mode)) {
+            std::string target(4096, '\0');
+            const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+            target.resize(n > 0 ? static_cast<size_t>(n) : 0);
+            why = "it is a link to " + target + ", which does not exist";
+        } else {
+            why = std::strerror(err);
+        }
+        errno = err;
+        return -1;
+    }
+    struct stat st;
+    std::string type;
+    if (::fstat(fd, &st) != 0 || !(type = special_type(st.st_mode)).empty()) {
+        const int err = errno;
+        ::close(fd);
+        why = type.empty() ? std::strerror(err) : not_a_file(type);
+        errno = type.empty() ? err : 0;
+        return -1;
+    }
+    // from here reads wait as on any file
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+InBuf::InBuf(int fd, bool owned, size_t size) : fd_(fd), owned_(owned), size_(size), buf_(new char[size]) {
+    setg(buf_.get(), buf_.get(), buf_.get());
+}
+
+InBuf::~InBuf() {
+    if (owned_ && fd_ >= 0) ::close(fd_);
+}
+
+InBuf::int_type InBuf::underflow() {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (err_ != 0 || fd_ < 0) return traits_type::eof();
+    ssize_t n;
+    do n = ::read(fd_, buf_.get(), size_);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) err_ = errno;
+    if (n <= 0) return traits_type::eof();
+    setg(buf_.get(), buf_.get(), buf_.get() + n);
+    return traits_type::to_int_type(*gptr());
+}
+
 bool input_present(const std::string& path) {
-    bool missing = false;
-    const std::string why = open_failure(path, missing);
-    if (!why.empty()) unreadable(path, why);
+    std::string why;
+    const int fd = open_input(path, why);
+    if (fd < 0) {
+        if (why.empty()) return false;
+        unreadable(path, why);
+    }
     // a directory opens, but holds no records
     struct stat st;
-    if (!missing && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) unreadable(path, std::strerror(EISDIR));
-    return !missing;
+    const bool directory = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    ::close(fd);
+    if (directory) unreadable(path, std::strerror(EISDIR));
+    return true;
 }
 
 void TextReader::attach(std::istream& in, std::string name) {
@@ -64,18 +124,19 @@ void TextReader::attach(std::istream& in, std::string name) {
 
 TextReader::Opened TextReader::try_open(const std::string& path) {
     close();
-    file_.open(path);
-    if (file_.is_open()) {
+    const int fd = open_input(path, failure_);
+    if (fd >= 0) {
+        file_buf_ = std::make_unique<InBuf>(fd, true);
+        file_.rdbuf(file_buf_.get());  // clears the state too
         in_ = &file_;
         name_ = path;
         return Opened::FILE;
     }
-    bool missing = false;
-    failure_ = open_failure(path, missing);
-    if (missing) failure_ = std::strerror(ENOENT);
-    // the second look opened it: the first failure leaves no reason to give
-    if (failure_.empty()) failure_ = "the file cannot be opened";
-    return missing ? Opened::MISSING : Opened::UNREADABLE;
+    if (failure_.empty()) {
+        failure_ = std::strerror(ENOENT);
+        return Opened::MISSING;
+    }
+    return Opened::UNREADABLE;
 }
 
 bool TextReader::open(const std::string& path) {
@@ -89,25 +150,42 @@ void TextReader::open_or_fail(const std::string& path) {
 }
 
 void TextReader::close() {
-    if (file_.is_open()) file_.close();
-    file_.clear();
+    file_.rdbuf(nullptr);
+    file_buf_.reset();
     in_ = nullptr;
     line_.clear();
     failure_.clear();
+    read_failed_ = false;
     pos_ = 0;
     line_no_ = 0;
 }
 
-bool TextReader::getline(std::string& line) {
+bool TextReader::try_getline(std::string& line) {
     if (in_ == nullptr) return false;
-    errno = 0;
     if (!std::getline(*in_, line)) {
-        if (in_->bad() && errno != 0) failure_ = std::strerror(errno);
+        // a stream of ours keeps the system's reason; another one only says that it failed
+        if (const auto* b = dynamic_cast<const InBuf*>(in_->rdbuf()); b != nullptr && b->error() != 0) {
+            read_failed_ = true;
+            failure_ = std::strerror(b->error());
+        } else if (in_->bad()) {
+            read_failed_ = true;
+        }
         return false;
     }
     ++line_no_;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
+}
+
+bool TextReader::getline(std::string& line) {
+    if (try_getline(line)) return true;
+    if (read_failed_) read_failed();
+    return false;
+}
+
+void TextReader::read_failed() {
+    ++line_no_;  // the line that could not be read
+    fail("the file cannot be read" + (failure_.empty() ? "" : ": " + failure_));
 }
 
 void TextReader::fail(const std::string& what) const {
@@ -123,7 +201,6 @@ void TextReader::start_read() {
 void TextReader::next_line_of_read() {
     if (!getline(line_)) {
         ++line_no_;
-        if (read_error()) fail("the file cannot be read" + (failure_.empty() ? "" : ": " + failure_));
         fail("end of file reached, a value was expected");
     }
     pos_ = 0;

@@ -1,13 +1,48 @@
 #pragma once
 #include <cstdint>
-#include <fstream>
 #include <istream>
+#include <memory>
 #include <span>
+#include <streambuf>
 #include <string>
 
 #include "support/stop.h"
 
 namespace support {
+
+// Buffered input from a file descriptor that keeps the reason of a failed read (a
+// directory read as a file, a failing disk): the stream sees the end of its input, and
+// error() tells the two apart. Nothing is read after a failure.
+class InBuf : public std::streambuf {
+public:
+    // The descriptor is closed with the buffer when owned.
+    InBuf(int fd, bool owned, size_t size = size_t{1} << 13);
+    ~InBuf() override;
+    InBuf(const InBuf&) = delete;
+    InBuf& operator=(const InBuf&) = delete;
+    // The system's error of the failed read, 0 while none failed.
+    int error() const { return err_; }
+
+protected:
+    int_type underflow() override;
+
+private:
+    int fd_;
+    bool owned_;
+    int err_ = 0;
+    size_t size_;
+    std::unique_ptr<char[]> buf_;
+};
+
+// An input file opened for reading, never in a way that waits: the descriptor, or -1 with
+// the reason in why (empty where no entry of that name exists). A regular file opens, a
+// link to one too, and so does a directory, whose first read fails with the system's
+// reason. A named pipe, a socket or a device is refused as what it is, without being
+// opened where it is seen before (reading it could wait for ever, or never end).
+int open_input(const std::string& path, std::string& why);
+// What the entry at path is when it is neither a regular file nor a directory ("a named
+// pipe"), a link followed; empty otherwise, or where there is no such entry.
+std::string special_file(const std::string& path);
 
 // Line-oriented text input with the suite's free-format rules: each read starts on a
 // new line, items are separated by blanks or commas, a read takes as many lines as it
@@ -22,8 +57,9 @@ public:
 
     // Reads from a stream it does not own (standard input, a string stream in tests).
     void attach(std::istream& in, std::string name);
-    // Opens an existing file. MISSING only where no entry of that name exists; any other
-    // failure (no permission, a link to nothing) is UNREADABLE, its reason in failure().
+    // Opens an existing file, as open_input does. MISSING only where no entry of that name
+    // exists; any other failure (no permission, a link to nothing, a named pipe) is
+    // UNREADABLE, its reason in failure().
     enum class Opened { FILE, MISSING, UNREADABLE };
     Opened try_open(const std::string& path);
     // Opens an existing file; false when it is missing (the caller says which program
@@ -37,10 +73,14 @@ public:
     const std::string& name() const { return name_; }
     int line_number() const { return line_no_; }
 
-    // The next whole line (without its newline); false at end of file or on a read error.
+    // The next whole line (without its newline); false at end of file. A read that fails
+    // (a directory in place of the file, a failing disk) is an IoError naming the file,
+    // the line and the system's reason.
     bool getline(std::string& line);
+    // The same, but false on a read error too: read_error() then holds, failure() the reason.
+    bool try_getline(std::string& line);
     // True once reading has failed for another reason than the end of the file.
-    bool read_error() const { return in_ != nullptr && in_->bad(); }
+    bool read_error() const { return read_failed_ || (in_ != nullptr && in_->bad()); }
     // The system's reason why the last open or read failed ("Permission denied"), or empty.
     const std::string& failure() const { return failure_; }
 
@@ -78,8 +118,12 @@ private:
     void get(std::span<int> v);
     void get(std::span<double> v);
 
-    std::ifstream file_;
+    [[noreturn]] void read_failed();
+
+    std::unique_ptr<InBuf> file_buf_;  // the file opened, while one is
+    std::istream file_{nullptr};
     std::istream* in_ = nullptr;
+    bool read_failed_ = false;
     std::string name_;
     std::string line_;
     std::string failure_;
@@ -89,7 +133,8 @@ private:
 
 // An input file read through another channel (the binary integral files): true when it
 // can be opened for reading, false when no entry of that name exists; a file that is there
-// but cannot be opened, or is a directory, stops the run as TextReader::open does.
+// but cannot be opened, is a directory or is no regular file, stops the run as
+// TextReader::open does.
 bool input_present(const std::string& path);
 
 // Parses one free-format real ("1.5", "-2", "1.0D-8", "3.E2"); false when malformed.

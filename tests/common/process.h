@@ -40,6 +40,9 @@ struct Launch {
     enum class Output { file, closed, unread_pipe };
     Output output = Output::file;
     std::vector<int> ignored;              // signals the child inherits as ignored
+    // Seconds after which the child is ended by SIGALRM (0: never): a program that waits
+    // for ever fails its test instead of hanging it.
+    unsigned deadline = 0;
 };
 
 namespace process_detail {
@@ -145,6 +148,7 @@ inline pid_t start_child(const Launch& l) {
     if (l.output == Launch::Output::closed) ::close(1);
     set_limit(RLIMIT_AS, l.address_space);
     set_limit(RLIMIT_FSIZE, l.file_size);
+    if (l.deadline != 0) ::alarm(l.deadline);  // kept across exec
     ::execve(file.c_str(), argv.data(), envp.data());
     fail_in_child("start the program");
 }

@@ -98,10 +98,11 @@ struct Step {
 };
 
 // Runs the steps in turn into last; every step but the last must succeed (a fatal test
-// failure names the one that did not).
-inline void run_steps(const std::vector<Step>& steps, ProgramRun& last) {
+// failure names the one that did not). A step still running after deadline seconds (0:
+// none) is ended by SIGALRM.
+inline void run_steps(const std::vector<Step>& steps, ProgramRun& last, unsigned deadline = 0) {
     for (size_t s = 0; s < steps.size(); ++s) {
-        last = run_program(steps[s].program, steps[s].input);
+        last = run_program(steps[s].program, steps[s].input, deadline);
         if (s + 1 < steps.size()) {
             ASSERT_EQ(last.status, 0) << steps[s].program << last.err;
         }

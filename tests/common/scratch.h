@@ -130,10 +130,13 @@ struct ProgramRun {
     std::string err;  // standard error
 };
 
-inline ProgramRun run_program(const std::string& program, const std::string& input = "") {
+// deadline: seconds after which the program is ended by SIGALRM (status -1), 0 never.
+inline ProgramRun run_program(const std::string& program, const std::string& input = "", unsigned deadline = 0) {
     write_text(".stdin", input);
     ProgramRun r;
-    r.status = run_child({{(fs::path(SUITE_BIN_DIR) / program).string()}, ".stdin", ".stdout", ".stderr"});
+    Launch l({(fs::path(SUITE_BIN_DIR) / program).string()}, ".stdin", ".stdout", ".stderr");
+    l.deadline = deadline;
+    r.status = run_child(l);
     r.out = read_file(".stdout");
     r.err = read_file(".stderr");
     std::error_code ec;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -262,6 +263,53 @@ std::vector<Case> unreadable_cases() {
                      " VASTOR STOPPED: FILE53 exists but cannot be read: Is a directory\n", {}, {"ROUTE.LOCK"}});
     cases.push_back({"zolk with VECTOR as a directory", directory("VECTOR"), {{"zolk"}}, 2,
                      " I/O ERROR: VECTOR, line 1: the file cannot be read: Is a directory\n", {}, {"ROUTE.LOCK"}});
+    struct Directory {
+        const char* file;
+        const char* program;
+        int status;
+        const char* line;  // the start of the line, before "<file>, line 1: ..."
+    };
+    const Directory directories[] = {
+        {"SYSTEM.TESSO", "pirnel", 2, " I/O ERROR: "},
+        {"GUESS", "kiv_mol", 1, " KIV_MOL FAILED: "},
+        {"OVERLAP", "kiv_mol", 1, " KIV_MOL FAILED: "},
+        {"HAMILTO", "kiv_mol", 1, " KIV_MOL FAILED: "},
+        {"OVERLAP", "zolk", 2, " I/O ERROR: "},
+        {"KINETIC", "zolk", 2, " I/O ERROR: "},
+        {"FOCK", "vastor", 2, " I/O ERROR: "},
+    };
+    for (const Directory& d : directories)
+        cases.push_back({std::string(d.program) + " with " + d.file + " as a directory", directory(d.file),
+                         {{d.program}}, d.status,
+                         d.line + std::string(d.file) + ", line 1: the file cannot be read: Is a directory\n", {},
+                         {"ROUTE.LOCK"}});
+
+    // A named pipe is refused before anything is opened or removed: reading it would wait
+    // for a writer, the run directory locked meanwhile.
+    const std::vector<std::pair<const char*, std::vector<const char*>>> reads = {
+        {"morvidel", {"INPUT.MRV"}},
+        {"pirnel", {"INPUT.PIR", "SYSTEM.TESSO"}},
+        {"kiv_mol", {"SYSTEM.TESSO", "GUESS", "OVERLAP", "HAMILTO", "FILE04"}},
+        {"zolk", {"INPUT.ZOL", "SYSTEM.TESSO", "VECTOR", "OVERLAP", "FOCK", "KINETIC", "HAMILTO", "FILE04"}},
+        {"vastor", {"INPUT.VAS", "SYSTEM.TESSO", "VECTOR", "FOCK", "FILE53"}},
+    };
+    const std::vector<const char*> route_files = {"SYSTEM.TESSO", "GUESS", "OVERLAP", "FILE04", "VECTOR",
+                                                  "FOCK",         "FILE53", "ENUC",   "FOCK.MO"};
+    for (const auto& [program, files] : reads)
+        for (const char* f : files) {
+            const std::string file = f;
+            const Step step = std::string(program) == "morvidel" ? Step{program, data(WATER)} : Step{program};
+            cases.push_back({std::string(program) + " with " + f + " as a named pipe",
+                             [file] {
+                                 fs::remove(file);
+                                 ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+                             },
+                             {step}, 1,
+                             " " + upper(program) + " NOT STARTED: its input " + file +
+                                 " is a named pipe, not a regular file\n",
+                             route_files, {"ROUTE.LOCK", "MORVIDEL.RUNNING", "PIRNEL.RUNNING", "KIV_MOL.RUNNING",
+                                           "ZOLK.RUNNING", "VASTOR.RUNNING"}});
+        }
     return cases;
 }
 
@@ -275,7 +323,8 @@ TEST_P(RunDirectory, MessageStatusAndFilesLeft) {
     copy_route(WATER);
     c.prepare();
     ProgramRun r;
-    ASSERT_NO_FATAL_FAILURE(testing_common::run_steps(c.steps, r));
+    // a program that waits on an input ends by SIGALRM (status -1) instead of hanging the test
+    ASSERT_NO_FATAL_FAILURE(testing_common::run_steps(c.steps, r, 120));
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     if (c.status != 0) {
@@ -450,6 +499,35 @@ TEST(RunDirectoryInput, StandardInputIsNeverReplaced) {
                                            ", a file that this run of " + c.program +
                                            " would remove or replace: give that input under another name\n");
         EXPECT_EQ(snapshot(), before);
+    }
+}
+
+// Standard input that cannot be read (a directory given with "<") is named with the
+// system's reason, not taken for an input that ended early; the route stays as it was.
+TEST(RunDirectoryInput, StandardInputThatCannotBeRead) {
+    struct InputCase {
+        const char* program;
+        const char* options;  // INPUT.VAS, or nullptr
+        const char* errors;
+    };
+    const InputCase cases[] = {
+        {"morvidel", nullptr, " I/O ERROR: standard input, line 1: the file cannot be read: Is a directory\n"},
+        {"vastor", "*VAS\nFREEZE\n*END\n",
+         " I/O ERROR: FREEZE in INPUT.VAS reads the number of frozen occupied orbitals, one integer, from standard "
+         "input (echo 1 | vastor): standard input, line 1: the file cannot be read: Is a directory\n"},
+    };
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.program);
+        RunDir dir("route-input-dir");
+        copy_route(WATER);
+        if (c.options) write_text("INPUT.VAS", c.options);
+        testing_common::Launch l({c.program}, ".", "listing", "errors");
+        l.deadline = 120;
+        EXPECT_EQ(testing_common::run_child(l), 2);
+        EXPECT_EQ(read_file("errors"), c.errors);
+        for (const char* f : {"SYSTEM.TESSO", "GUESS", "OVERLAP", "FILE04", "VECTOR", "FOCK", "FILE53"})
+            EXPECT_TRUE(fs::exists(f)) << f;
+        testing_common::expect_frame_clean(".");
     }
 }
 

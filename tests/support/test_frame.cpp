@@ -17,6 +17,22 @@ struct FullDisk : std::streambuf {
     std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
 };
 
+// What the frame's settle call saw: how often it came, whether the run had failed, and what
+// standard error held then.
+struct Settled {
+    int calls = 0;
+    bool failed = false;
+    std::string errors;
+};
+Settled SETTLED;
+const std::ostringstream* ERRORS = nullptr;
+
+void settle(bool failed) {
+    ++SETTLED.calls;
+    SETTLED.failed = failed;
+    SETTLED.errors = ERRORS->str();
+}
+
 struct RunCase {
     const char* name;
     void (*body)();
@@ -30,7 +46,8 @@ struct RunCase {
 // An orderly end gives status 0, made through a stop or not; any other stop status 1
 // and one line, its text and the program's name with the reason where the text does not
 // give it; an I/O failure status 2; a listing that could not be written is an I/O
-// failure even when the run itself went well.
+// failure even when the run itself went well. The run's files are settled once, before
+// any line is written (on a full disk, removing them makes room for the line).
 TEST(ProgramFrame, StatusAndStandardErrorOfEachEnding) {
     const RunCase cases[] = {
         {"orderly end", [] { std::cout << " done\n"; }, false, 0, ""},
@@ -51,7 +68,9 @@ TEST(ProgramFrame, StatusAndStandardErrorOfEachEnding) {
         FullDisk full;
         auto* out = std::cout.rdbuf(c.listing_lost ? static_cast<std::streambuf*>(&full) : listing.rdbuf());
         auto* err = std::cerr.rdbuf(errors.rdbuf());
-        const int status = run_program(c.body, "ZOLK");
+        SETTLED = {};
+        ERRORS = &errors;
+        const int status = run_program(c.body, "ZOLK", settle);
         std::cout.rdbuf(out);
         std::cerr.rdbuf(err);
         std::cout.clear();
@@ -60,5 +79,8 @@ TEST(ProgramFrame, StatusAndStandardErrorOfEachEnding) {
             EXPECT_NE(errors.str().find(c.error), std::string::npos) << errors.str();
         else
             EXPECT_EQ(errors.str(), c.error);
+        EXPECT_EQ(SETTLED.calls, 1);
+        EXPECT_EQ(SETTLED.failed, c.status != 0);
+        EXPECT_EQ(SETTLED.errors, "");
     }
 }

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <vector>
 
 #include "common/scratch.h"
+#include "support/options.h"
+#include "support/records.h"
+#include "support/result_file.h"
 #include "support/textio.h"
 
 using namespace support;
@@ -107,4 +113,73 @@ TEST(FreeFormatReader, OpenTellsAMissingFileFromOneThatCannotBeRead) {
     testing_common::write_text("FOCK", "1\n");
     EXPECT_TRUE(input_present("FOCK"));
     EXPECT_TRUE(r.open("FOCK"));
+}
+
+// An input that is not a regular file (a named pipe, a device, a link to one) is refused at
+// once by every way a file is opened, named as what it is: reading a pipe would wait for a
+// writer for ever. A directory opens; its first read fails with the system's reason.
+TEST(FreeFormatReader, OnlyRegularFilesAreOpenedAndNoOpenWaits) {
+    testing_common::RunDir dir("textio-special");
+    ASSERT_EQ(::mkfifo("pipe", 0644), 0);
+    std::filesystem::create_symlink("pipe", "link");
+    ::alarm(60);  // a blocked open ends the test program instead of hanging it
+    struct Special {
+        std::string path, what;
+    };
+    const Special specials[] = {
+        {"pipe", "it is a named pipe, not a regular file"},
+        {"link", "it is a named pipe, not a regular file"},
+        {"/dev/null", "it is a character device, not a regular file"},
+    };
+    for (const Special& f : specials) {
+        SCOPED_TRACE(f.path);
+        const auto stop_reason = [](const std::function<void()>& open) {
+            try {
+                open();
+            } catch (const Stop& s) {
+                return s.reason();
+            }
+            return std::string("<opened>");
+        };
+        const auto io_failure = [](const std::function<void()>& open) {
+            try {
+                open();
+            } catch (const IoError& e) {
+                return std::string(e.what());
+            }
+            return std::string("<opened>");
+        };
+        TextReader r;
+        EXPECT_EQ(r.try_open(f.path), TextReader::Opened::UNREADABLE);
+        EXPECT_EQ(r.failure(), f.what);
+        EXPECT_EQ(stop_reason([&] { r.open(f.path); }), f.path + " exists but cannot be read: " + f.what);
+        EXPECT_EQ(stop_reason([&] { input_present(f.path); }), f.path + " exists but cannot be read: " + f.what);
+        OptionsFile options;
+        EXPECT_EQ(stop_reason([&] { options.open(f.path); }),
+                  "the options file " + f.path + " exists but cannot be read: " + f.what);
+        EXPECT_FALSE(options_file_holds(f.path, "NOBIEL"));
+        RecordFile records;
+        EXPECT_EQ(io_failure([&] { records.open(f.path, 4); }),
+                  "unit 4, file " + f.path + ": cannot be opened for reading: " + f.what);
+        EXPECT_EQ(io_failure([&] { copy_file(f.path, "copy"); }), "cannot read the file " + f.path + " (" + f.what + ")");
+        std::string why;
+        EXPECT_EQ(open_input(f.path, why), -1);
+        EXPECT_EQ(why, f.what);
+    }
+    ::alarm(0);
+
+    std::filesystem::create_directory("VECTOR");
+    TextReader r;
+    ASSERT_EQ(r.try_open("VECTOR"), TextReader::Opened::FILE);
+    std::string line;
+    EXPECT_FALSE(r.try_getline(line));
+    EXPECT_TRUE(r.read_error());
+    EXPECT_EQ(r.failure(), "Is a directory");
+    ASSERT_TRUE(r.open("VECTOR"));
+    try {
+        r.getline(line);
+        ADD_FAILURE() << "a directory read as an empty file";
+    } catch (const IoError& e) {
+        EXPECT_EQ(std::string(e.what()), "VECTOR, line 1: the file cannot be read: Is a directory");
+    }
 }
