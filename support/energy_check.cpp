@@ -50,10 +50,15 @@ void check_scf_energy(double recalculated, double read, double tolerance, const 
     stop(text);
 }
 
-void warn_loose_thresholds(const std::string& program, double difference) {
+void warn_loose_thresholds(const std::string& program, double difference, const std::string& integrals) {
     if (std::fabs(difference) <= 1.0e-6) return;
     std::cerr << ' ' << program << " WARNING: the SCF energy recalculated from the MO integrals differs from FOCK's by"
-              << free_line({difference}) << " hartree: the thresholds are too loose for correlation energies\n";
+              << free_line({difference}) << " hartree: the thresholds are too loose for correlation energies";
+    // loose thresholds can do this too (water with 1.0E-1: 4 hartree), but so can a file of
+    // other orbitals or one that lost integrals
+    if (!integrals.empty() && std::fabs(difference) >= 1.0)
+        std::cerr << ", or " << integrals << " is not of this SCF or is damaged";
+    std::cerr << '\n';
 }
 
 }  // namespace support

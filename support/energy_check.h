@@ -28,7 +28,9 @@ void check_same_run(const std::string& label_a, double a, const std::string& lab
 
 // The SCF energy recalculated from the MO integrals minus FOCK's, within what the thresholds
 // can explain: beyond 1.0E-6 hartree, more than correlation energies bear. Then one line on
-// standard error, after the program's name; the run goes on.
-void warn_loose_thresholds(const std::string& program, double difference);
+// standard error, after the program's name; the run goes on. From a hartree on, the line
+// also names the other cause where integrals names the file of the MO integrals: a file of
+// another SCF, or a damaged one.
+void warn_loose_thresholds(const std::string& program, double difference, const std::string& integrals = "");
 
 }  // namespace support

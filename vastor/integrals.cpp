@@ -393,7 +393,7 @@ void RECENE(double E1, double E2, double E0) {
                                 "FILE53, VECTOR AND FOCK");
         // the check of the transformation on the file it wrote, which may be older than
         // FOCK's run (kept under NOBIEL) and made with other thresholds
-        support::warn_loose_thresholds("VASTOR", 2.0 * occupied.h + occupied.s2 + E0 - (E1 + E2 + E0));
+        support::warn_loose_thresholds("VASTOR", 2.0 * occupied.h + occupied.s2 + E0 - (E1 + E2 + E0), "FILE53");
     } else {
         // A file without one-electron integrals (NOMONO): only the energy above is left,
         // and the thresholds of the transformation are not in FILE53; its smallest
