@@ -370,6 +370,10 @@ void RECENE(double E1, double E2, double E0) {
     double S2;
     const double ET = recalculated_total(RUN.NOCC, E0, S2);
     const double E1R = ET - E0 - S2;
+    support::check_energy("the recalculated total energy", ET);
+    support::check_energy("the recalculated one-electron energy", E1R);
+    support::check_energy("the recalculated two-electron energy", S2);
+    support::check_energy("the read total energy", E1 + E2 + E0);
     std::cout << '\n';
     write_free(std::cout, {" RECALCULATED TOTAL ENERGY        ", ET});
     write_free(std::cout, {" RECALCULATED ONE-ELECTRON ENERGY ", E1R});
