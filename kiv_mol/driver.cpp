@@ -1,7 +1,9 @@
 // The program: read the run directory, converge the SCF, write VECTOR and FOCK.
 #include <iostream>
+#include <string>
 
 #include "kiv_mol/kiv_mol.h"
+#include "support/energy_check.h"
 #include "support/format.h"
 #include "support/frame.h"
 #include "support/reports.h"
@@ -34,6 +36,7 @@ void work() {
     support::write_free(std::cout, {"        NATOMS ", k.NATOM});
     support::write_free(std::cout, {"        NBAS   ", k.NBAS});
     k.E0 = nuclear_repulsion();
+    support::check_energy("the nuclear repulsion energy", k.E0, "F22.12");
     support::write_format(std::cout, "(' NUCLEAR REPULSION ENERGY ',F22.12)", {k.E0});
 
     open_input(in, "GUESS", "run the input generator with the keyword TESSO first");
@@ -63,6 +66,13 @@ void work() {
     scf();
     support::CPUMSGF("SCF ");
 
+    support::check_energy("the total SCF energy", k.ETOT, "F22.12");
+    support::check_energy("the one-electron SCF energy", k.E1, "F22.12");
+    support::check_energy("the two-electron SCF energy", k.E2, "F22.12");
+    // finite; the field of an orbital energy may be too narrow in a sound run (a tight
+    // primitive gives 1.5D8 hartree)
+    for (int i = 1; i <= k.NBAS; ++i)
+        support::check_energy("the orbital energy of MO " + std::to_string(i), k.ORBEN[i - 1]);
     std::cout << '\n';
     support::write_format(std::cout, "(' SCF CONVERGED IN ',I4,' ITERATIONS',/)", {k.NITER});
     support::write_format(std::cout,

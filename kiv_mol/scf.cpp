@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kiv_mol/kiv_mol.h"
+#include "support/energy_check.h"
 #include "support/format.h"
 #include "support/symeig.h"
 
@@ -259,6 +260,7 @@ void scf(int maxit) {
             mul_tn(k.X, t, eo, n);
             used = diis.extrapolate(k.F, eo, fx);
         }
+        support::check_energy("the SCF energy of iteration " + std::to_string(it), etot, "F22.12");
         support::write_format(
             std::cout, "(' ITER ',I4,'   ENERGY ',F22.12,'   CHANGE ',E12.4,'   FDS-SDF ',E12.4,'   DIIS ',I2)",
             {it, etot, change, errmax, used});

@@ -1,5 +1,6 @@
 #include "support/energy_check.h"
 
+#include <cctype>
 #include <cmath>
 #include <iostream>
 
@@ -50,10 +51,43 @@ void check_scf_energy(double recalculated, double read, double tolerance, const 
     stop(text);
 }
 
-void warn_loose_thresholds(const std::string& program, double difference) {
+void warn_loose_thresholds(const std::string& program, double difference, const std::string& integrals) {
     if (std::fabs(difference) <= 1.0e-6) return;
     std::cerr << ' ' << program << " WARNING: the SCF energy recalculated from the MO integrals differs from FOCK's by"
-              << free_line({difference}) << " hartree: the thresholds are too loose for correlation energies\n";
+              << free_line({difference}) << " hartree: the thresholds are too loose for correlation energies";
+    // loose thresholds can do this too (water with 1.0E-1: 4 hartree), but so can a file of
+    // other orbitals or one that lost integrals
+    if (!integrals.empty() && std::fabs(difference) >= 1.0)
+        std::cerr << ", or " << integrals << " is not of this SCF or is damaged";
+    std::cerr << '\n';
+}
+
+namespace {
+
+// A value as a message shows it: NaN and the infinities in words, a number in full.
+std::string shown(double x) {
+    if (std::isnan(x)) return "NaN";
+    if (std::isinf(x)) return x > 0 ? "Infinity" : "-Infinity";
+    const std::string s = free_line({x});
+    return s.substr(s.find_first_not_of(' '));
+}
+
+}  // namespace
+
+void check_energy(std::string_view name, double value, std::string_view field) {
+    const bool finite = std::isfinite(value);
+    if (finite && (field.empty() || fits_field(value, field))) return;
+    std::string upper(name);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string x = shown(value);
+    if (!finite) {
+        write_free(std::cout, {" ", upper, " IS NOT A FINITE NUMBER (", x, ")"});
+        stop("", std::string(name) + " is not a finite number (" + x +
+                     "): the files it is computed from hold values beyond range");
+    }
+    write_free(std::cout, {" ", upper, ", ", x, ", DOES NOT FIT ITS FIELD ", field});
+    stop("", std::string(name) + " is " + x + ", too large for its field " + std::string(field) +
+                 " in the listing: the files it is computed from hold values beyond range");
 }
 
 }  // namespace support

@@ -3,6 +3,7 @@
 // wrote to FOCK: files of different runs give energies that differ by far more than the
 // integrals dropped below the thresholds can explain.
 #include <string>
+#include <string_view>
 
 #include "support/matrix.h"
 
@@ -28,7 +29,15 @@ void check_same_run(const std::string& label_a, double a, const std::string& lab
 
 // The SCF energy recalculated from the MO integrals minus FOCK's, within what the thresholds
 // can explain: beyond 1.0E-6 hartree, more than correlation energies bear. Then one line on
-// standard error, after the program's name; the run goes on.
-void warn_loose_thresholds(const std::string& program, double difference);
+// standard error, after the program's name; the run goes on. From a hartree on, the line
+// also names the other cause where integrals names the file of the MO integrals: a file of
+// another SCF, or a damaged one.
+void warn_loose_thresholds(const std::string& program, double difference, const std::string& integrals = "");
+
+// An energy about to be printed in field (an F descriptor, "F20.12"; none for a free-format
+// line, which holds any finite number). One that is not a finite number, or that does not
+// fit its field (the listing would show asterisks), is no result: the listing names it, and
+// the run stops (status 1) with the energy and its value on standard error.
+void check_energy(std::string_view name, double value, std::string_view field = {});
 
 }  // namespace support

@@ -591,6 +591,14 @@ std::string format(std::string_view layout, std::initializer_list<FmtItem> items
     return format(layout, std::span<const FmtItem>(items.begin(), items.size()));
 }
 
+bool fits_field(double x, std::string_view field) {
+    if (!std::isfinite(x)) return false;
+    std::string layout = "(";
+    layout += field;
+    layout += ')';
+    return format(layout, {x}).find('*') == std::string::npos;
+}
+
 void write_free(std::ostream& out, std::span<const FmtItem> items) {
     Sink sink(&out);
     run_free(sink, items);

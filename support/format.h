@@ -35,6 +35,9 @@ void write_format(std::ostream& out, std::string_view layout, std::initializer_l
 // The same, returned as text (newlines included).
 std::string format(std::string_view layout, std::initializer_list<FmtItem> items);
 std::string format(std::string_view layout, std::span<const FmtItem> items);
+// Whether x, written in the field of an F or E descriptor ("F20.12"), shows as a number:
+// finite, and not the asterisks of a value too wide for the field.
+bool fits_field(double x, std::string_view field);
 
 // Free-format line: a leading blank, texts as they stand (a text directly after a text),
 // integers right-aligned in 12 columns, reals right-aligned in 25 columns in the shortest

@@ -123,6 +123,16 @@ bool RecordFile::read(std::initializer_list<std::span<std::byte>> parts) {
     return transfer_all(fd_, iov, k, ::readv) && m == n;
 }
 
+bool RecordFile::at_end() {
+    char c;
+    ssize_t n;
+    do {
+        errno = 0;
+        n = ::read(fd_, &c, 1);
+    } while (n < 0 && errno == EINTR);
+    return n == 0;
+}
+
 bool RecordFile::write_at(long long offset, std::span<const std::byte> data) {
     return offset >= 0 && transfer_at(fd_, data, offset, ::pwrite);
 }

@@ -49,6 +49,10 @@ public:
     // the frame does not hold exactly the parts' total length.
     bool read(std::initializer_list<std::span<std::byte>> parts);
 
+    // True when the file holds no byte after the position reached (a read finds its end);
+    // false when it does, or when the read fails (errno holds the reason).
+    bool at_end();
+
     // Direct access at a byte offset.
     bool write_at(long long offset, std::span<const std::byte> data);
     bool read_at(long long offset, std::span<std::byte> data);

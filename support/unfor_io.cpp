@@ -104,10 +104,18 @@ void read(Channel& c, bool& iend) {
         // A damaged end record must not send readers past the buffer.
         ok = b.NINBUF >= 0 && b.NINBUF <= (iend ? n - 1 : n);
     }
+    // The end record is the last: records after it (an end record moved, files joined) would
+    // leave their integrals unread.
+    bool trailing = false;
+    if (ok && iend && !c.file.at_end()) {
+        trailing = errno == 0;
+        ok = false;
+    }
     if (!ok) {
         write_free(std::cout, {" READ ERROR UNIT ", b.IUNIT});
-        stop("STOP IN WREAD",
-             unit_file(b.IUNIT, c.file.path()) + ": a record cannot be read (the file is cut short or damaged)");
+        stop("STOP IN WREAD", unit_file(b.IUNIT, c.file.path()) +
+                                  (trailing ? ": bytes follow the end record (the file is damaged)"
+                                            : ": a record cannot be read (the file is cut short or damaged)"));
     }
     // A value that is no finite number would be passed over by every threshold test, or
     // spread into every sum: the file is damaged.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/energy_check.h"
 #include "support/format.h"
 #include "support/frame.h"
 #include "support/matrix_file.h"
@@ -40,6 +41,8 @@ void print_orbital_energies(int first, int last) {
     }
     std::vector<support::FmtItem> items;
     for (int i = first; i <= last; ++i) {
+        // finite; its field may be too narrow in a sound run (a tight primitive gives 1.5D8 hartree)
+        support::check_energy("the orbital energy of MO " + std::to_string(i), RUN.ORBEN[i]);
         items.emplace_back(i);
         items.emplace_back(RUN.ORBEN[i]);
     }

@@ -29,8 +29,14 @@ namespace {
 [[noreturn]] void index_out_of_range(int I, int J, int K, int L) {
     write_free(std::cout, {" FILE53 HOLDS THE INTEGRAL ", I, J, K, L, " OUTSIDE THE ", RUN.NBAS,
                            " ORBITALS OF THIS RUN"});
-    support::stop(" FILE53 DOES NOT BELONG TO THESE ORBITALS ");
+    support::stop(" FILE53 DOES NOT BELONG TO THESE ORBITALS ",
+                  "FILE53 holds the integral (" + std::to_string(I) + "," + std::to_string(J) + "," +
+                      std::to_string(K) + "," + std::to_string(L) + "), an index outside the orbitals 1 to " +
+                      std::to_string(RUN.NBAS) + ": the file is of other orbitals, or damaged");
 }
+
+// Whether an index of FILE53 lies in 1..n, without overflow for any index.
+inline bool outside(int I, unsigned n) { return static_cast<unsigned>(I) - 1u >= n; }
 
 // Largest orbital index of the entries read: every orbital n of a file written for these
 // orbitals has its own integrals, so a smaller largest index is a file of fewer orbitals.
@@ -120,15 +126,16 @@ int list_size() {
     const double as_read = V;
     const double size = std::fabs(V);
     if (size <= OPT.THRESH) V = 0.0;
-    if (K == 0) {
-        if (I == J && static_cast<unsigned>(I - 1) < static_cast<unsigned>(RUN.NBAS)) hdiag[I] = as_read;
+    // Indices address the 200 x 200 matrices: a file of other orbitals, or a damaged one,
+    // is refused. A one-electron entry is (i,j,0,0).
+    const unsigned n = static_cast<unsigned>(RUN.NBAS);
+    if ((K | L) == 0) [[unlikely]] {
+        if (outside(I, n) | outside(J, n)) index_out_of_range(I, J, K, L);
+        if (I == J) hdiag[I] = as_read;
         return;
     }
     if (size > 0.0) smallest_value = std::min(smallest_value, size);
-    // Indices address the 200 x 200 matrices: a file of other orbitals is refused.
-    const unsigned n = static_cast<unsigned>(RUN.NBAS);
-    if ((static_cast<unsigned>(I - 1) >= n) | (static_cast<unsigned>(J - 1) >= n) |
-        (static_cast<unsigned>(K - 1) >= n) | (static_cast<unsigned>(L - 1) >= n)) [[unlikely]]
+    if (outside(I, n) | outside(J, n) | outside(K, n) | outside(L, n)) [[unlikely]]
         index_out_of_range(I, J, K, L);
     const int NFROZ = OPT.FREEZE ? RUN.NFROZ : 0;
     const bool frozen = I <= NFROZ || J <= NFROZ || K <= NFROZ || L <= NFROZ;
@@ -363,6 +370,10 @@ void RECENE(double E1, double E2, double E0) {
     double S2;
     const double ET = recalculated_total(RUN.NOCC, E0, S2);
     const double E1R = ET - E0 - S2;
+    support::check_energy("the recalculated total energy", ET);
+    support::check_energy("the recalculated one-electron energy", E1R);
+    support::check_energy("the recalculated two-electron energy", S2);
+    support::check_energy("the read total energy", E1 + E2 + E0);
     std::cout << '\n';
     write_free(std::cout, {" RECALCULATED TOTAL ENERGY        ", ET});
     write_free(std::cout, {" RECALCULATED ONE-ELECTRON ENERGY ", E1R});
@@ -386,7 +397,7 @@ void RECENE(double E1, double E2, double E0) {
                                 "FILE53, VECTOR AND FOCK");
         // the check of the transformation on the file it wrote, which may be older than
         // FOCK's run (kept under NOBIEL) and made with other thresholds
-        support::warn_loose_thresholds("VASTOR", 2.0 * occupied.h + occupied.s2 + E0 - (E1 + E2 + E0));
+        support::warn_loose_thresholds("VASTOR", 2.0 * occupied.h + occupied.s2 + E0 - (E1 + E2 + E0), "FILE53");
     } else {
         // A file without one-electron integrals (NOMONO): only the energy above is left,
         // and the thresholds of the transformation are not in FILE53; its smallest

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "support/energy_check.h"
 #include "support/format.h"
 #include "support/memory.h"
 #include "support/reports.h"
@@ -76,6 +77,7 @@ void mp3_step() {
 
     r.E912 = 4.0 * dense.sum_912();
     r.E3 = r.E912;
+    support::check_energy("the MP3 energy of diagrams 9 - 12", r.E912);
     write_free(std::cout, {" diagrams 9 - 12  ", r.E912});
     support::CPUMSGF("9-12");
 
@@ -85,6 +87,7 @@ void mp3_step() {
     r.E12 = 2.0 * dense.vvvv_end();
     r.E3 = r.E12 + r.E3;
     write_free(std::cout, {" read ", count, " integrals "});
+    support::check_energy("the MP3 energy of diagrams 1 and 2", r.E12);
     write_free(std::cout, {" diagrams 1 and 2 ", r.E12});
     support::CPUMSGF("1+2 ");
 
@@ -95,6 +98,7 @@ void mp3_step() {
     r.E34 = 2.0 * s34;
     r.E3 = r.E34 + r.E3;
     write_free(std::cout, {" read ", count, " integrals "});
+    support::check_energy("the MP3 energy of diagrams 3 and 4", r.E34);
     write_free(std::cout, {" diagrams 3 and 4 ", r.E34});
     support::CPUMSGF("3+4 ");
 
@@ -107,10 +111,13 @@ void mp3_step() {
     r.E78 = -2.0 * s78;
     r.E3 = r.E56 + r.E3 + r.E78;
     write_free(std::cout, {" read ", count, " integrals "});
+    support::check_energy("the MP3 energy of diagrams 5 + 6", r.E56);
+    support::check_energy("the MP3 energy of diagrams 7 + 8", r.E78);
     write_free(std::cout, {" diagrams 5 + 6   ", r.E56});
     write_free(std::cout, {" diagrams 7 + 8   ", r.E78});
     support::CPUMSGF("5..8");
 
+    support::check_energy("the MP3 correlation energy", r.E3, "F20.12");
     support::write_format(std::cout, "(/,' CORRELATION ENERGY ',A10,':',F20.12,/,/)",
                           {"(MP3 LOC.) ", r.E3});
 }

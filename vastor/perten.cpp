@@ -2,7 +2,9 @@
 // partitionings, the corrections of non-canonical orbitals, the result blocks and the
 // summary table.
 #include <iostream>
+#include <string>
 
+#include "support/energy_check.h"
 #include "support/format.h"
 #include "vastor/pairs.h"
 
@@ -37,7 +39,20 @@ constexpr MethodText TEXT[NMETH] = {
 // Sum over the classes in the order KL + KK + JK + JL.
 double sum4(const double* c) { return c[KL] + c[KK] + c[JK] + c[JL]; }
 
+// The method as the energies are named when one cannot be printed: "the EN2S/F3".
+std::string method_name(int m) {
+    std::string row = TEXT[m].row;
+    row.erase(row.find_last_not_of(' ') + 1);
+    return "the " + row;
+}
+
+// Every energy of a block and of a row is checked in the field that prints it.
 void print_block(int m, const double* c, double total) {
+    const std::string name = method_name(m) + " correlation energy";
+    support::check_energy(name, total, "F20.12");
+    static const char* const CLASS[4] = {"II -> KK", "II -> KL", "IJ -> KK", "IJ -> KL"};
+    for (int k : {KK, KL, JK, JL})
+        support::check_energy(name + ", contributions " + CLASS[k], c[k], "F20.12");
     std::string label = TEXT[m].block;
     label.resize(TEXT[m].stored, ' ');
     support::write_format(std::cout,
@@ -49,6 +64,8 @@ void print_block(int m, const double* c, double total) {
 }
 
 void print_row(int m, double value, double cumulative) {
+    support::check_energy(method_name(m) + " total of the summary table", value, "F16.10");
+    support::check_energy(method_name(m) + " cumulative total of the summary table", cumulative, "F16.10");
     support::write_format(std::cout, "(A8,4F16.10)", {TEXT[m].row, value, cumulative});
 }
 

@@ -259,6 +259,8 @@ bool fock_matrix() {
     line("            ORBEN: ");
     std::vector<support::FmtItem> pairs;
     for (int i = 1; i <= n; ++i) {
+        // finite; its field may be too narrow in a sound run (a tight primitive gives 1.5D8 hartree)
+        support::check_energy("the orbital energy of MO " + std::to_string(i), RUN.ORBEN[i - 1]);
         pairs.emplace_back(i);
         pairs.emplace_back(RUN.ORBEN[i - 1]);
     }
@@ -283,6 +285,7 @@ void one_electron_step() {
     RUN.E1MO = 0.0;
     for (int i = 1; i <= RUN.NOCC; ++i) RUN.E1MO += RUN.HMO(i, i);
     RUN.E1MO *= 2.0;
+    support::check_energy("the recalculated one-electron energy", RUN.E1MO);
     write_free(std::cout, {" RECALCULATED ONE-ELECTRON ENERGY:", RUN.E1MO});
     std::cout << '\n';
     support::CPUMSGF("ONE ");
@@ -341,12 +344,17 @@ void statistics(const Maxima& x) {
 void energy_check(bool guard) {
     std::cout << '\n';
     const double etot = RUN.E1MO + RUN.E2MO + RUN.E0;
-    // values beyond range in an input file end here at the latest, before the run counts
-    // as complete
-    if (!std::isfinite(etot))
-        support::io_error("the recalculated energies are not finite numbers (one-electron " +
-                          support::free_line({RUN.E1MO}) + ", two-electron " + support::free_line({RUN.E2MO}) +
-                          "): an input file holds values beyond range");
+    const struct {
+        const char* name;
+        double value;
+    } printed[] = {{"the recalculated total energy", etot},
+                   {"the recalculated one-electron energy", RUN.E1MO},
+                   {"the recalculated two-electron energy", RUN.E2MO},
+                   {"the nuclear repulsion energy", RUN.E0},
+                   {"the read total energy", RUN.E1 + RUN.E2 + RUN.E0},
+                   {"the read one-electron energy", RUN.E1},
+                   {"the read two-electron energy", RUN.E2}};
+    for (const auto& e : printed) support::check_energy(e.name, e.value, "F20.12");
     write_format(std::cout,
                  "(/,' RECALCULATED TOTAL ENERGY        ',F20.12,/,' RECALCULATED ONE-ELECTRON ENERGY ',F20.12,/,"
                  "' RECALCULATED TWO-ELECTRON ENERGY ',F20.12,/,'                NUCLEAR REPULSION ',F20.12,/,/,"

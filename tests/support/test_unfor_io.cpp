@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "support/records.h"
@@ -230,6 +232,52 @@ TEST_F(IntegralFile, DamagedRecordsStopTheReader) {
         EXPECT_NE(listing_.str().find("  READ ERROR UNIT           21\n"), std::string::npos);
         WCLOS(2);
     }
+}
+
+// The end record is the last record: anything after it (the end record moved in front, a
+// second file appended, a stray byte) stops the reader at the end record, naming the file.
+TEST_F(IntegralFile, BytesAfterTheEndRecordStopTheReader) {
+    constexpr size_t record = 98312;  // one framed record of 4096 entries
+    struct Case {
+        const char* name;
+        std::string (*damage)(const std::string& file);
+        int records_read;  // before the stop, the end record included
+    } cases[] = {
+        {"end record moved in front",
+         [](const std::string& f) {
+             return f.substr(0, 12) + f.substr(f.size() - record) + f.substr(12, f.size() - 12 - record);
+         },
+         1},
+        {"a second file appended", [](const std::string& f) { return f + f.substr(12); }, 2},
+        {"one byte appended", [](const std::string& f) { return f + '\0'; }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_entries(25, 5000);
+        std::string file;
+        {
+            std::ifstream in("FILE25", std::ios::binary);
+            file.assign(std::istreambuf_iterator<char>(in), {});
+            ASSERT_EQ(file.size(), 12 + 2 * record);
+        }
+        std::ofstream("FILE25", std::ios::binary) << c.damage(file);
+        listing_.str("");
+        WOPEN(25, 2);
+        int records = 0;
+        std::string reason;
+        try {
+            for (bool iend = false; !iend; ++records) WREAD(iend);
+        } catch (const Stop& s) {
+            EXPECT_EQ(s.text(), "STOP IN WREAD");
+            reason = s.reason();
+        }
+        EXPECT_EQ(records, c.records_read - 1);
+        EXPECT_EQ(reason, "unit 25, file FILE25: bytes follow the end record (the file is damaged)");
+        EXPECT_NE(listing_.str().find("  READ ERROR UNIT           25\n"), std::string::npos);
+        WCLOS(2);
+    }
+    write_entries(25, 5000);
+    EXPECT_EQ(read_entries(25), 5000);
 }
 
 // A value that is no finite number, in a full record or in the end record, is an I/O failure

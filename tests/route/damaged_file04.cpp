@@ -1,0 +1,54 @@
+// One AO integral of a water run beyond range: the SCF and the transformation stop naming the
+// energy that overflows or outgrows its field, and leave no orbitals or MO integrals.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/integrals.h"
+#include "common/route.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_common::Integral;
+using testing_common::ProgramRun;
+using testing_common::RunDir;
+
+TEST(DamagedFile04, ValueBeyondRangeStopsNamingTheEnergy) {
+    struct Case {
+        const char* program;
+        const char* options;  // INPUT.ZOL
+        double value;         // of (11|11)
+        std::vector<std::string> err;
+        const char* absent;
+    } cases[] = {
+        {"kiv_mol", "", 1.0e308,
+         {" KIV_MOL FAILED: the SCF energy of iteration 1 is not a finite number (Infinity)"}, "VECTOR"},
+        {"kiv_mol", "", 1.0e10,
+         {" KIV_MOL FAILED: the SCF energy of iteration 1 is 9.", "E+10, too large for its field F22.12"}, "VECTOR"},
+        {"zolk", "", 1.0e308, {" ZOLK STOPPED: the recalculated total energy is not a finite number (NaN)"}, "FILE53"},
+        {"zolk", "DIRECT\n", 1.0e308,
+         {" ZOLK STOPPED: the recalculated total energy is not a finite number (NaN)"}, "FILE53"},
+        {"zolk", "", 1.0e10, {" ZOLK STOPPED: the recalculated total energy is 8.", "E+10, too large for its field F20.12"},
+         "FILE53"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.program) + " " + c.options + std::to_string(c.value);
+        RunDir dir("damaged-file04");
+        testing_common::copy_route("water_ccpvdz/molecule.inp");
+        std::vector<Integral> entries = testing_common::read_integral_file(4);
+        ASSERT_TRUE(entries[0].i == 1 && entries[0].j == 1 && entries[0].k == 1 && entries[0].l == 1);
+        entries[0].v = c.value;
+        testing_common::write_integral_file(4, entries);
+        testing_common::write_text("INPUT.ZOL", std::string("*ZOL\n") + c.options + "*END\n");
+        const ProgramRun run = testing_common::run_program(c.program);
+        EXPECT_EQ(run.status, 1) << name << run.err;
+        EXPECT_EQ(run.err.rfind(c.err[0], 0), 0u) << name << run.err;
+        for (const std::string& piece : c.err) EXPECT_NE(run.err.find(piece), std::string::npos) << name << run.err;
+        EXPECT_EQ(run.out.find("****"), std::string::npos) << name;
+        EXPECT_FALSE(fs::exists(c.absent)) << name;
+    }
+}
+
+}  // namespace
