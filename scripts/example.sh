@@ -6,53 +6,97 @@
 # the SCF, MP2, EN2, EN2S and MP3 energies and each program's wall-clock seconds.
 # Stops at the first program that fails, with its message and exit status.
 # Usage: bash scripts/example.sh [molecule folder]   (any path; the folder holds molecule.inp)
+
+# Started by sh or dash, it would stop at the first line they cannot read: name the shell.
+if [ -z "${BASH_VERSION:-}" ]; then
+    echo "example.sh: run it with bash: bash scripts/example.sh [molecule folder]" >&2
+    exit 1
+fi
 set -euo pipefail
 export LC_ALL=C  # awk and printf read and write the listings' numbers with a decimal point
 unset CDPATH
-caller=$(pwd)
-root=$(cd "$(dirname "$0")/.." && pwd)
+
+# physical <variable> <folder>: the folder's path with no link in it, its name whole (a
+# command substitution would drop a final line break).
+physical() {
+    local p
+    p=$(cd -P -- "$2" && pwd -P && echo .) || return 1
+    printf -v "$1" '%s' "${p%$'\n.'}"
+}
+case ${BASH_SOURCE[0]} in */*) physical root "${BASH_SOURCE[0]%/*}/.." ;; *) physical root .. ;; esac
 mol=${1:-$root/examples/water_ccpvdz}
-case $mol in /*) ;; *) mol=$caller/$mol ;; esac
 if [ ! -f "$mol/molecule.inp" ]; then
     echo "example.sh: no file $mol/molecule.inp" >&2
     exit 1
 fi
-mol=$(cd "$mol" && pwd)
-name=$(basename "$mol")
+physical mol "$mol"
+name=${mol##*/}
+case $name in
+    "")
+        echo "example.sh: the molecule's folder is /; copy molecule.inp to a folder of its own" >&2
+        exit 1 ;;
+    *$'\n'*)
+        echo "example.sh: the name of the molecule's folder holds a line break; rename the folder" >&2
+        exit 1 ;;
+esac
 bin="$root/build/bin"
-run="$root/run/$name"
 mkdir -p "$root/run"
+physical runs "$root/run"
+run="$runs/$name"
 
-# One example at a time per run directory: a second one on the same molecule waits.
-exec 8> "$root/run/.$name.lock"
+# One example at a time per run directory: a second one on the same molecule waits. The lock
+# file is only read (never emptied, whatever the shell's options), and a link in its place
+# is replaced by a file of its own.
+lock="$runs/.$name.lock"
+if [ -L "$lock" ]; then rm -f -- "$lock"; fi
+[ -e "$lock" ] || : >> "$lock"
+if [ ! -f "$lock" ]; then
+    echo "example.sh: $lock, the example's lock file, is not a file; move it away" >&2
+    exit 1
+fi
+exec 8< "$lock"
 if ! flock -n 8; then
     echo "example.sh: waiting for the example running in $run to end"
     flock 8
 fi
 
 # The run directory is the example's own, marked so: it removes no folder without the
-# mark (an empty one aside) and never the molecule's folder.
+# mark (an empty one aside) and never the molecule's folder (paths compared with no link in
+# them). check_run refuses any other; the earlier run is removed only once the build has
+# succeeded, so that a failed build leaves its results.
 mark=.made-by-example.sh
-case $mol/ in
-    "$run"/*)
-        echo "example.sh: the molecule's folder $mol would be the example's run directory;" \
-            "copy molecule.inp to a folder of another name" >&2
-        exit 1 ;;
-esac
-if [ -f "$run/$mark" ]; then
-    rm -rf "$run"
-fi
-rmdir "$run" 2> /dev/null || true
-if [ -e "$run" ] || [ -L "$run" ]; then
-    echo "example.sh: $run holds files the example did not make; move it away, or give" \
-        "the molecule a folder of another name" >&2
+check_run() {
+    local why=
+    case $mol/ in
+        "$run"/*)
+            echo "example.sh: the molecule's folder $mol would be the example's run directory;" \
+                "copy molecule.inp to a folder of another name" >&2
+            exit 1 ;;
+    esac
+    if [ -L "$run" ]; then
+        why="is a link, not a folder the example made"
+    elif [ ! -e "$run" ]; then
+        return 0
+    elif [ ! -d "$run" ]; then
+        why="is a file, not a folder the example made"
+    elif [ ! -r "$run" ] || [ ! -x "$run" ]; then
+        why="cannot be read: Permission denied"
+    elif [ -f "$run/$mark" ] && [ ! -L "$run/$mark" ]; then
+        return 0
+    elif [ -n "$(ls -A -- "$run")" ]; then
+        why="has no mark of the example: it was made by hand, or by an older version of the example"
+    else
+        return 0
+    fi
+    echo "example.sh: $run $why; move it away, or give the molecule a folder of another name" >&2
     exit 1
-fi
-mkdir "$run"
-: > "$run/$mark"
+}
+check_run
 
-# The build's output goes to a log, shown only when the build fails.
-log="$run/build.log"
+# The build's output goes to a log, shown only when the build fails, and kept in the run
+# directory when it succeeds.
+log="$runs/.$name.build.log"
+rm -f -- "$log"
 echo "building the suite (log: $log)"
 [ ! -e "$root/build/.lock" ] || flock -n "$root/build/.lock" true ||
     echo "example.sh: waiting for another build, or a run of the programs in build/, to end"
@@ -65,7 +109,16 @@ fi
 exec 9< "$root/build/.lock"
 flock -s 9
 
-cd "$run"
+check_run
+if [ -e "$run" ] && ! rm -rf -- "$run"; then
+    echo "example.sh: the earlier run in $run cannot be removed (above); move it away" >&2
+    exit 1
+fi
+mkdir -- "$run"
+: > "$run/$mark"
+mv -- "$log" "$run/build.log"
+
+cd -- "$run"
 declare -A secs
 
 # step <program> [standard input]: runs one program with its listing in <program>.output;

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the suite needs and a fresh Debian machine lacks: cmake, g++, GoogleTest
 # and the serial OpenBLAS (through sudo when not run as root).
+if [ -z "${BASH_VERSION:-}" ]; then
+    echo "setup.sh: run it with bash: bash scripts/setup.sh" >&2
+    exit 1
+fi
 set -euo pipefail
 need=()
 command -v cmake >/dev/null || need+=(cmake)
