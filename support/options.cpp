@@ -85,8 +85,8 @@ void OptionsFile::bad_value(const std::string& key, const IoError& e) const {
     if (line_.size() > key.size() && !blank(line_.substr(key.size()))) {
         std::string written = line_;
         while (!written.empty() && (written.back() == ' ' || written.back() == '\t')) written.pop_back();
-        io_error(in_.name() + ", line " + std::to_string(line_number_) + ": \"" + written + "\": the value of " + name +
-                 " goes on the next line, not on the line of the keyword");
+        io_error(in_.name() + ", line " + std::to_string(line_number_) + ": " + quoted(written) + ": the value of " +
+                 name + " goes on the next line, not on the line of the keyword");
     }
     io_error(std::string(e.what()) + " (the value of " + name + ")");
 }

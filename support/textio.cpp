@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <charconv>
@@ -143,6 +144,78 @@ std::string_view TextReader::next_token() {
     return std::string_view(line_).substr(start, pos_ - start);
 }
 
+namespace {
+
+constexpr size_t SHOWN = 40;  // bytes of a quoted text shown before the cut
+
+// Bytes of the character at text[i] that a terminal shows as it is: printable ASCII or a
+// well-formed UTF-8 sequence; 0 for a control character (C0, DEL, C1), the no-break space
+// and byte-order mark that look like nothing or a blank, and a byte that starts no such
+// sequence.
+size_t shown_as_is(std::string_view text, size_t i) {
+    const unsigned char c = text[i];
+    if (c >= 0x20 && c < 0x7F) return 1;
+    if (c < 0xC2 || c > 0xF4) return 0;
+    const size_t n = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (i + n > text.size()) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    const unsigned char d = text[i + 1];
+    // C1 controls and the no-break space, overlong forms, surrogates, beyond U+10FFFF
+    if ((c == 0xC2 && d <= 0xA0) || (c == 0xE0 && d < 0xA0) || (c == 0xED && d >= 0xA0) || (c == 0xF0 && d < 0x90) ||
+        (c == 0xF4 && d >= 0x90))
+        return 0;
+    if (text.substr(i, 3) == "\xEF\xBB\xBF") return 0;
+    return n;
+}
+
+// printable(text), and through cut whether it left part of the text out.
+std::string shown(std::string_view text, bool& cut) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size() && i < SHOWN) {
+        if (const size_t n = shown_as_is(text, i); n > 0) {
+            out.append(text.substr(i, n));
+            i += n;
+            continue;
+        }
+        const unsigned char c = text[i++];
+        if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            static const char HEX[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += HEX[c >> 4];
+            out += HEX[c & 15];
+        }
+    }
+    cut = i < text.size();
+    if (cut) out += "...";
+    return out;
+}
+
+}  // namespace
+
+std::string printable(std::string_view text) {
+    bool cut = false;
+    return shown(text, cut);
+}
+
+std::string quoted(std::string_view text) {
+    bool cut = false;
+    std::string q = '"' + shown(text, cut) + '"';
+    if (cut) {
+        // characters, not bytes: continuation bytes of UTF-8 not counted
+        const auto n = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
+        q += " (" + std::to_string(n) + " characters)";
+    }
+    return q;
+}
+
 bool parse_int(std::string_view t, long long& value) {
     // from_chars takes no plus sign: drop a leading one, but "+-5" stays malformed
     if (t.size() > 1 && t[0] == '+' && t[1] != '-') t.remove_prefix(1);
@@ -194,22 +267,25 @@ bool TextReader::more(int& v) {
     return true;
 }
 
+void TextReader::not_a(std::string_view token, const char* what) const {
+    fail(quoted(token) + " is not " + what);
+}
+
 void TextReader::get(long long& v) {
     std::string_view t = next_token();
-    if (!parse_int(t, v)) fail("\"" + std::string(t) + "\" is not an integer");
+    if (!parse_int(t, v)) not_a(t, "an integer");
 }
 
 void TextReader::get(int& v) {
     long long w = 0;
     std::string_view t = next_token();
-    if (!parse_int(t, w) || w < INT32_MIN || w > INT32_MAX)
-        fail("\"" + std::string(t) + "\" is not an integer");
+    if (!parse_int(t, w) || w < INT32_MIN || w > INT32_MAX) not_a(t, "an integer");
     v = static_cast<int>(w);
 }
 
 void TextReader::get(double& v) {
     std::string_view t = next_token();
-    if (!parse_real(t, v)) fail("\"" + std::string(t) + "\" is not a number");
+    if (!parse_real(t, v)) not_a(t, "a number");
 }
 
 void TextReader::get(std::span<int> v) {

@@ -71,6 +71,7 @@ public:
 private:
     void start_read();
     void next_line_of_read();
+    [[noreturn]] void not_a(std::string_view token, const char* what) const;
     std::string_view next_token();
     void get(int& v);
     void get(long long& v);
@@ -91,6 +92,14 @@ private:
 // can be opened for reading, false when no entry of that name exists; a file that is there
 // but cannot be opened, or is a directory, stops the run as TextReader::open does.
 bool input_present(const std::string& path);
+
+// Input text as a message shows it: control characters, invisible ones (no-break space,
+// byte-order mark) and bytes that are not UTF-8 as \t, \r, \n or \xNN, and cut after 40
+// bytes, "..." marking the cut.
+std::string printable(std::string_view text);
+// The same in double quotes, followed by the full length where it was cut:
+// "xxxxxxxx..." (1000000 characters).
+std::string quoted(std::string_view text);
 
 // Parses one free-format real ("1.5", "-2", "1.0D-8", "3.E2"); false when malformed.
 bool parse_real(std::string_view token, double& value);

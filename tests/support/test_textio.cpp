@@ -108,3 +108,44 @@ TEST(FreeFormatReader, OpenTellsAMissingFileFromOneThatCannotBeRead) {
     EXPECT_TRUE(input_present("FOCK"));
     EXPECT_TRUE(r.open("FOCK"));
 }
+
+// A message quotes the token it could not read so that a terminal shows what the file
+// holds: control characters and bytes that are not UTF-8 escaped, UTF-8 text as it is,
+// a long token cut with its length.
+TEST(FreeFormatReader, MessageShowsTheTokenPrintableAndShort) {
+    using namespace std::string_literals;
+    const std::string long_digits = std::string(100, '7') + "x";
+    std::string accents;
+    for (int k = 0; k < 50; ++k) accents += "\xC3\xA9";
+    struct Case {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"1\n8\x01\n", "t, line 2: \"8\\x01\" is not an integer"},
+        {"1\n5\0x 2\n"s, "t, line 2: \"5\\x00x\" is not an integer"},
+        {"1\nx\x7F\n", "t, line 2: \"x\\x7F\" is not an integer"},
+        {"1\n1\xC2\x85\n", "t, line 2: \"1\\xC2\\x85\" is not an integer"},  // C1 control NEL
+        {"1\n2\xC2\xA0" "3\n", "t, line 2: \"2\\xC2\\xA0" "3\" is not an integer"},  // no-break space
+        {"1\n\xC3\xA9\n", "t, line 2: \"\xC3\xA9\" is not an integer"},      // é in UTF-8 stays
+        {"1\n\xE9\n", "t, line 2: \"\\xE9\" is not an integer"},              // é in Latin-1
+        {"1\n\xEF\xBB\xBF" "2\n", "t, line 2: \"\\xEF\\xBB\\xBF2\" is not an integer"},  // a mark not at the start
+        {"1\n" + long_digits + "\n",
+         "t, line 2: \"" + std::string(40, '7') + "...\" (101 characters) is not an integer"},
+        {"1\n" + accents + "\n",
+         "t, line 2: \"" + accents.substr(0, 40) + "...\" (50 characters) is not an integer"},
+        {"1\n2\r3\n", "t, line 2: \"2\\r3\" is not an integer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::istringstream in(c.text);
+        TextReader r(in, "t");
+        int a = 0, b = 0;
+        try {
+            r.read(a);
+            r.read(b);
+            ADD_FAILURE() << "read";
+        } catch (const IoError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
