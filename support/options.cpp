@@ -1,6 +1,5 @@
 #include "support/options.h"
 
-#include <fstream>
 #include <iostream>
 
 #include "support/frame.h"
@@ -14,11 +13,13 @@ bool blank(const std::string& line) { return line.find_first_not_of(" \t") == st
 }  // namespace
 
 bool options_file_holds(const std::string& path, const std::string& keyword) {
-    std::ifstream in(path);
+    TextReader in;
+    if (in.try_open(path) != TextReader::Opened::FILE) return false;
     std::string line;
-    for (bool first = true; std::getline(in, line); first = false) {
-        if (first && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
-        if (line.compare(0, keyword.size(), keyword) == 0) return true;
+    try {
+        while (in.getline(line))
+            if (line.compare(0, keyword.size(), keyword) == 0) return true;
+    } catch (const IoError&) {  // not plain text: it holds no keyword
     }
     return false;
 }
@@ -41,7 +42,6 @@ void OptionsFile::unreadable() {
 OptionsFile::Next OptionsFile::next(size_t width, std::string& cols) {
     if (!in_.getline(line_)) return in_.read_error() ? Next::READ_ERROR : Next::END_OF_FILE;
     line_number_ = in_.line_number();
-    if (line_number_ == 1 && line_.starts_with("\xEF\xBB\xBF")) line_.erase(0, 3);
     if (!blank(line_)) ++text_lines_;
     cols = support::columns(line_, width);
     return Next::LINE;

@@ -97,6 +97,7 @@ void TextReader::close() {
     failure_.clear();
     pos_ = 0;
     line_no_ = 0;
+    started_ = false;
 }
 
 bool TextReader::getline(std::string& line) {
@@ -108,7 +109,43 @@ bool TextReader::getline(std::string& line) {
     }
     ++line_no_;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!started_) check_start(line);
     return true;
+}
+
+namespace {
+
+// UTF-16 read byte by byte: a NUL byte beside every character (ASCII or Latin-1), after it
+// or before it by the byte order.
+bool utf16_line(std::string_view line) {
+    if (line.size() < 2 || line.find('\0') == std::string_view::npos) return false;
+    for (size_t nul = 0; nul < 2; ++nul) {
+        bool all = true;
+        for (size_t i = 0; i < line.size() && all; ++i) {
+            const unsigned char c = line[i];
+            all = i % 2 == nul ? c == 0 : c >= 0x20 || c == '\t' || c == '\r';
+        }
+        if (all) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Up to the first line that is not empty: a byte-order mark of UTF-8 at the start (Windows
+// editors) is no part of the line; UTF-16, with its byte-order mark or without, is not
+// plain text; a carriage return within the line means lines that end in CR alone, which
+// would be read as one line.
+void TextReader::check_start(std::string& line) {
+    if (line_no_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+    const bool mark16 = line_no_ == 1 && (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF"));
+    if (mark16 || utf16_line(line))
+        fail("the text is UTF-16, not plain text: save the file as plain text (ASCII or UTF-8)");
+    const size_t cr = line.find('\r');
+    if (cr != std::string::npos && line.find_first_not_of('\r', cr) != std::string::npos)
+        fail("the lines end in a carriage return (CR) alone, as old Mac editors save them: save the file with "
+             "Unix (LF) or Windows (CR-LF) line ends");
+    started_ = line.find_first_not_of('\0') != std::string::npos;
 }
 
 void TextReader::fail(const std::string& what) const {

@@ -38,6 +38,9 @@ public:
     int line_number() const { return line_no_; }
 
     // The next whole line (without its newline); false at end of file or on a read error.
+    // At the start of the text a UTF-8 byte-order mark is dropped, and text in UTF-16 or
+    // with lines that end in CR alone is refused (IoError): the suite reads plain text
+    // (ASCII or UTF-8) with LF or CR-LF line ends.
     bool getline(std::string& line);
     // True once reading has failed for another reason than the end of the file.
     bool read_error() const { return in_ != nullptr && in_->bad(); }
@@ -71,6 +74,7 @@ public:
 private:
     void start_read();
     void next_line_of_read();
+    void check_start(std::string& line);
     [[noreturn]] void not_a(std::string_view token, const char* what) const;
     std::string_view next_token();
     void get(int& v);
@@ -86,6 +90,7 @@ private:
     std::string failure_;
     size_t pos_ = 0;
     int line_no_ = 0;
+    bool started_ = false;  // a line that is not empty has been read
 };
 
 // An input file read through another channel (the binary integral files): true when it

@@ -149,3 +149,41 @@ TEST(FreeFormatReader, MessageShowsTheTokenPrintableAndShort) {
         }
     }
 }
+
+// The start of a text: a UTF-8 byte-order mark is skipped and CR-LF line ends are read as
+// LF; UTF-16, with its mark or without, either byte order, is refused as such, also after
+// an empty first line, and so are lines that end in CR alone. Bytes of a binary file are
+// no UTF-16.
+TEST(FreeFormatReader, StartOfTextByteOrderMarkAndUtf16) {
+    using namespace std::string_literals;
+    const std::string utf16 = "the text is UTF-16, not plain text: save the file as plain text (ASCII or UTF-8)";
+    struct Case {
+        std::string text;
+        std::string message;  // empty: reads 7
+    } cases[] = {
+        {"\xEF\xBB\xBF" "7\n", ""},
+        {"\xEF\xBB\xBF\n 7\n", ""},
+        {"7\r\n", ""},
+        {"\xFF\xFE" "7\0\n\0"s, "t, line 1: " + utf16},
+        {"\xFE\xFF\0" "7\0\n"s, "t, line 1: " + utf16},
+        {"7\0\r\0\n\0"s, "t, line 1: " + utf16},
+        {"\0" "7\0\n"s, "t, line 1: " + utf16},
+        {"\n\0" "7\0\n\0"s, "t, line 2: " + utf16},
+        {"\x04\0\0\0\0\x10\0\0\n"s, "t, line 1: \"\\x04\\x00\\x00\\x00\\x00\\x10\\x00\\x00\" is not an integer"},
+        {"7\r8\r", "t, line 1: the lines end in a carriage return (CR) alone, as old Mac editors save them: save the "
+                   "file with Unix (LF) or Windows (CR-LF) line ends"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(printable(c.text));
+        std::istringstream in(c.text);
+        TextReader r(in, "t");
+        int a = 0;
+        try {
+            r.read(a);
+            EXPECT_EQ(c.message, "");
+            EXPECT_EQ(a, 7);
+        } catch (const IoError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
