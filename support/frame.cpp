@@ -116,7 +116,7 @@ int run_program(void (*body)(), const std::string& name, void (*settle)(bool fai
 
 void option_list_stop(std::string_view word, std::string_view file, std::string_view start_keyword,
                       const std::vector<std::string_view>& keywords, bool blank_after, bool free_format) {
-    const std::string unknown = "UNKNOWN KEYWORD <" + std::string(word) + "> IN " + std::string(file);
+    const std::string unknown = "UNKNOWN KEYWORD <" + printable(word) + "> IN " + std::string(file);
     std::cout << ' ' << unknown << '\n';
     const std::string head =
         " POSSIBLE OPTIONS IN THE BLOCK " + std::string(start_keyword) + " ... *END ARE:";

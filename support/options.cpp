@@ -16,9 +16,10 @@ bool options_file_holds(const std::string& path, const std::string& keyword) {
     TextReader in;
     if (in.try_open(path) != TextReader::Opened::FILE) return false;
     std::string line;
-    for (bool first = true; in.try_getline(line); first = false) {
-        if (first && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
-        if (line.compare(0, keyword.size(), keyword) == 0) return true;
+    try {
+        while (in.try_getline(line))
+            if (line.compare(0, keyword.size(), keyword) == 0) return true;
+    } catch (const IoError&) {  // not plain text: it holds no keyword
     }
     return false;
 }
@@ -41,7 +42,6 @@ void OptionsFile::unreadable() {
 OptionsFile::Next OptionsFile::next(size_t width, std::string& cols) {
     if (!in_.try_getline(line_)) return in_.read_error() ? Next::READ_ERROR : Next::END_OF_FILE;
     line_number_ = in_.line_number();
-    if (line_number_ == 1 && line_.starts_with("\xEF\xBB\xBF")) line_.erase(0, 3);
     if (!blank(line_)) ++text_lines_;
     cols = support::columns(line_, width);
     return Next::LINE;
@@ -85,8 +85,8 @@ void OptionsFile::bad_value(const std::string& key, const IoError& e) const {
     if (line_.size() > key.size() && !blank(line_.substr(key.size()))) {
         std::string written = line_;
         while (!written.empty() && (written.back() == ' ' || written.back() == '\t')) written.pop_back();
-        io_error(in_.name() + ", line " + std::to_string(line_number_) + ": \"" + written + "\": the value of " + name +
-                 " goes on the next line, not on the line of the keyword");
+        io_error(in_.name() + ", line " + std::to_string(line_number_) + ": " + quoted(written) + ": the value of " +
+                 name + " goes on the next line, not on the line of the keyword");
     }
     io_error(std::string(e.what()) + " (the value of " + name + ")");
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <charconv>
@@ -158,6 +159,7 @@ void TextReader::close() {
     read_failed_ = false;
     pos_ = 0;
     line_no_ = 0;
+    started_ = false;
 }
 
 bool TextReader::try_getline(std::string& line) {
@@ -174,6 +176,7 @@ bool TextReader::try_getline(std::string& line) {
     }
     ++line_no_;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!started_) check_start(line);
     return true;
 }
 
@@ -186,6 +189,41 @@ bool TextReader::getline(std::string& line) {
 void TextReader::read_failed() {
     ++line_no_;  // the line that could not be read
     fail("the file cannot be read" + (failure_.empty() ? "" : ": " + failure_));
+}
+
+namespace {
+
+// UTF-16 read byte by byte: a NUL byte beside every character (ASCII or Latin-1), after it
+// or before it by the byte order.
+bool utf16_line(std::string_view line) {
+    if (line.size() < 2 || line.find('\0') == std::string_view::npos) return false;
+    for (size_t nul = 0; nul < 2; ++nul) {
+        bool all = true;
+        for (size_t i = 0; i < line.size() && all; ++i) {
+            const unsigned char c = line[i];
+            all = i % 2 == nul ? c == 0 : c >= 0x20 || c == '\t' || c == '\r';
+        }
+        if (all) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Up to the first line that is not empty: a byte-order mark of UTF-8 at the start (Windows
+// editors) is no part of the line; UTF-16, with its byte-order mark or without, is not
+// plain text; a carriage return within the line means lines that end in CR alone, which
+// would be read as one line.
+void TextReader::check_start(std::string& line) {
+    if (line_no_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+    const bool mark16 = line_no_ == 1 && (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF"));
+    if (mark16 || utf16_line(line))
+        fail("the text is UTF-16, not plain text: save the file as plain text (ASCII or UTF-8)");
+    const size_t cr = line.find('\r');
+    if (cr != std::string::npos && line.find_first_not_of('\r', cr) != std::string::npos)
+        fail("the lines end in a carriage return (CR) alone, as old Mac editors save them: save the file with "
+             "Unix (LF) or Windows (CR-LF) line ends");
+    started_ = line.find_first_not_of('\0') != std::string::npos;
 }
 
 void TextReader::fail(const std::string& what) const {
@@ -218,6 +256,78 @@ std::string_view TextReader::next_token() {
     size_t start = pos_;
     while (pos_ < line_.size() && !is_sep(line_[pos_])) ++pos_;
     return std::string_view(line_).substr(start, pos_ - start);
+}
+
+namespace {
+
+constexpr size_t SHOWN = 40;  // bytes of a quoted text shown before the cut
+
+// Bytes of the character at text[i] that a terminal shows as it is: printable ASCII or a
+// well-formed UTF-8 sequence; 0 for a control character (C0, DEL, C1), the no-break space
+// and byte-order mark that look like nothing or a blank, and a byte that starts no such
+// sequence.
+size_t shown_as_is(std::string_view text, size_t i) {
+    const unsigned char c = text[i];
+    if (c >= 0x20 && c < 0x7F) return 1;
+    if (c < 0xC2 || c > 0xF4) return 0;
+    const size_t n = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (i + n > text.size()) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    const unsigned char d = text[i + 1];
+    // C1 controls and the no-break space, overlong forms, surrogates, beyond U+10FFFF
+    if ((c == 0xC2 && d <= 0xA0) || (c == 0xE0 && d < 0xA0) || (c == 0xED && d >= 0xA0) || (c == 0xF0 && d < 0x90) ||
+        (c == 0xF4 && d >= 0x90))
+        return 0;
+    if (text.substr(i, 3) == "\xEF\xBB\xBF") return 0;
+    return n;
+}
+
+// printable(text), and through cut whether it left part of the text out.
+std::string shown(std::string_view text, bool& cut) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size() && i < SHOWN) {
+        if (const size_t n = shown_as_is(text, i); n > 0) {
+            out.append(text.substr(i, n));
+            i += n;
+            continue;
+        }
+        const unsigned char c = text[i++];
+        if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            static const char HEX[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += HEX[c >> 4];
+            out += HEX[c & 15];
+        }
+    }
+    cut = i < text.size();
+    if (cut) out += "...";
+    return out;
+}
+
+}  // namespace
+
+std::string printable(std::string_view text) {
+    bool cut = false;
+    return shown(text, cut);
+}
+
+std::string quoted(std::string_view text) {
+    bool cut = false;
+    std::string q = '"' + shown(text, cut) + '"';
+    if (cut) {
+        // characters, not bytes: continuation bytes of UTF-8 not counted
+        const auto n = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
+        q += " (" + std::to_string(n) + " characters)";
+    }
+    return q;
 }
 
 bool parse_int(std::string_view t, long long& value) {
@@ -271,22 +381,25 @@ bool TextReader::more(int& v) {
     return true;
 }
 
+void TextReader::not_a(std::string_view token, const char* what) const {
+    fail(quoted(token) + " is not " + what);
+}
+
 void TextReader::get(long long& v) {
     std::string_view t = next_token();
-    if (!parse_int(t, v)) fail("\"" + std::string(t) + "\" is not an integer");
+    if (!parse_int(t, v)) not_a(t, "an integer");
 }
 
 void TextReader::get(int& v) {
     long long w = 0;
     std::string_view t = next_token();
-    if (!parse_int(t, w) || w < INT32_MIN || w > INT32_MAX)
-        fail("\"" + std::string(t) + "\" is not an integer");
+    if (!parse_int(t, w) || w < INT32_MIN || w > INT32_MAX) not_a(t, "an integer");
     v = static_cast<int>(w);
 }
 
 void TextReader::get(double& v) {
     std::string_view t = next_token();
-    if (!parse_real(t, v)) fail("\"" + std::string(t) + "\" is not a number");
+    if (!parse_real(t, v)) not_a(t, "a number");
 }
 
 void TextReader::get(std::span<int> v) {

@@ -75,7 +75,9 @@ public:
 
     // The next whole line (without its newline); false at end of file. A read that fails
     // (a directory in place of the file, a failing disk) is an IoError naming the file,
-    // the line and the system's reason.
+    // the line and the system's reason. At the start of the text a UTF-8 byte-order mark is
+    // dropped, and text in UTF-16 or with lines that end in CR alone is refused (IoError):
+    // the suite reads plain text (ASCII or UTF-8) with LF or CR-LF line ends.
     bool getline(std::string& line);
     // The same, but false on a read error too: read_error() then holds, failure() the reason.
     bool try_getline(std::string& line);
@@ -111,6 +113,8 @@ public:
 private:
     void start_read();
     void next_line_of_read();
+    void check_start(std::string& line);
+    [[noreturn]] void not_a(std::string_view token, const char* what) const;
     std::string_view next_token();
     void get(int& v);
     void get(long long& v);
@@ -129,6 +133,7 @@ private:
     std::string failure_;
     size_t pos_ = 0;
     int line_no_ = 0;
+    bool started_ = false;  // a line that is not empty has been read
 };
 
 // An input file read through another channel (the binary integral files): true when it
@@ -136,6 +141,14 @@ private:
 // but cannot be opened, is a directory or is no regular file, stops the run as
 // TextReader::open does.
 bool input_present(const std::string& path);
+
+// Input text as a message shows it: control characters, invisible ones (no-break space,
+// byte-order mark) and bytes that are not UTF-8 as \t, \r, \n or \xNN, and cut after 40
+// bytes, "..." marking the cut.
+std::string printable(std::string_view text);
+// The same in double quotes, followed by the full length where it was cut:
+// "xxxxxxxx..." (1000000 characters).
+std::string quoted(std::string_view text);
 
 // Parses one free-format real ("1.5", "-2", "1.0D-8", "3.E2"); false when malformed.
 bool parse_real(std::string_view token, double& value);

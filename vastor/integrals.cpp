@@ -216,7 +216,7 @@ void read_text_file() {
                                       " holds bytes that are not text): it is the binary file of zolk, which vastor "
                                       "reads without FORMAT in INPUT.VAS");
             support::io_error("FILE53, line " + std::to_string(file.line_number()) +
-                              ": not four indices and a value: \"" + line + "\"");
+                              ": not four indices and a value: " + support::quoted(line));
         }
         ++SCR.NREAD;
         largest_index = std::max({largest_index, I, J, K, L});

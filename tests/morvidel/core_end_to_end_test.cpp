@@ -403,3 +403,56 @@ TEST(CoreEndToEnd, EarlyEnds) {
         EXPECT_EQ(names(r), c.files);
     }
 }
+
+// The molecule as editors save it. A byte-order mark (Windows editors) and CR-LF line ends
+// read as the plain file. UTF-16 and lines ending in CR alone stop the run (status 2) with
+// one line that says so; a terminal's escape character and a token of a megabyte with one
+// line that shows what the file holds, readable on a terminal. None leaves a file.
+TEST(CoreEndToEnd, MoleculeAsEditorsSaveIt) {
+    const std::string water = molecule("water_sto3g");
+    const RunResult plain = run_morvidel(TESSO, water);
+    ASSERT_EQ(plain.status, 0) << plain.errors;
+    const auto line_ends = [](const std::string& text, const std::string& end) {
+        std::string out;
+        for (char c : text) out += c == '\n' ? end : std::string(1, c);
+        return out;
+    };
+    const auto utf16 = [](const std::string& text, bool big_endian, bool mark) {
+        std::string out = mark ? (big_endian ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (char c : text) out += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    const std::string io = " I/O ERROR: standard input, line ";
+    const std::string not_text = "1: the text is UTF-16, not plain text: save the file as plain text (ASCII or "
+                                 "UTF-8)\n";
+    const struct Case {
+        const char* name;
+        std::string input;
+        std::string error;  // empty: the run is that of the plain file
+    } cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF" + water, ""},
+        {"CR-LF line ends", line_ends(water, "\r\n"), ""},
+        {"UTF-16 LE with its mark", utf16(water, false, true), io + not_text},
+        {"UTF-16 BE without a mark", utf16(water, true, false), io + not_text},
+        {"CR-only line ends", line_ends(water, "\r"),
+         io + "1: the lines end in a carriage return (CR) alone, as old Mac editors save them: save the file with "
+              "Unix (LF) or Windows (CR-LF) line ends\n"},
+        {"escape character", replace_first(water, "-0.129435", "-0.129435\x1B[2J"),
+         io + "2: \"-0.129435\\x1B[2J\" is not a number\n"},
+        {"token of a megabyte", "3\n" + std::string(1 << 20, '8') + " 3 0.0 0.0 0.0\n",
+         io + "2: \"" + std::string(40, '8') + "...\" (1048576 characters) is not an integer\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = run_morvidel(TESSO, c.input);
+        if (c.error.empty()) {
+            EXPECT_EQ(r.status, 0) << r.errors;
+            EXPECT_EQ(r.listing, plain.listing);
+            EXPECT_EQ(r.files, plain.files);
+        } else {
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.errors, c.error);
+            EXPECT_EQ(names(r), std::set<std::string>{});
+        }
+    }
+}

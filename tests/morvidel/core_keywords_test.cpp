@@ -78,7 +78,7 @@ TEST(CoreRdkeyw, ValuesAndRemainingFlags) {
     EXPECT_FALSE(OPT.SIXD);
 }
 
-// A keyword outside the table (lower case, a blank line) lists the table and stops;
+// A keyword outside the table (lower case, a blank line, a tab) lists the table and stops;
 // the list is written as it stands, after what the block echoed before.
 TEST(CoreRdkeyw, UnknownKeywordListsTheTable) {
     const std::string list =
@@ -96,6 +96,7 @@ TEST(CoreRdkeyw, UnknownKeywordListsTheTable) {
         {"*INP\ntesso \n*END\n", " UNKNOWN KEYWORD <tesso > IN INPUT.MRV\n"},
         {"*INP\nTESSO \n\n*END\n", "  READ OPTION TESSO \n UNKNOWN KEYWORD <      > IN INPUT.MRV\n"},
         {"*INP\nXXXXXX\n*END\n", " UNKNOWN KEYWORD <XXXXXX> IN INPUT.MRV\n"},
+        {"*INP\n6 D\t\n*END\n", " UNKNOWN KEYWORD <6 D\\t  > IN INPUT.MRV\n"},  // an editor's tab shown
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

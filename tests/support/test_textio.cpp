@@ -183,3 +183,82 @@ TEST(FreeFormatReader, OnlyRegularFilesAreOpenedAndNoOpenWaits) {
         EXPECT_EQ(std::string(e.what()), "VECTOR, line 1: the file cannot be read: Is a directory");
     }
 }
+
+// A message quotes the token it could not read so that a terminal shows what the file
+// holds: control characters and bytes that are not UTF-8 escaped, UTF-8 text as it is,
+// a long token cut with its length.
+TEST(FreeFormatReader, MessageShowsTheTokenPrintableAndShort) {
+    using namespace std::string_literals;
+    const std::string long_digits = std::string(100, '7') + "x";
+    std::string accents;
+    for (int k = 0; k < 50; ++k) accents += "\xC3\xA9";
+    struct Case {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"1\n8\x01\n", "t, line 2: \"8\\x01\" is not an integer"},
+        {"1\n5\0x 2\n"s, "t, line 2: \"5\\x00x\" is not an integer"},
+        {"1\nx\x7F\n", "t, line 2: \"x\\x7F\" is not an integer"},
+        {"1\n1\xC2\x85\n", "t, line 2: \"1\\xC2\\x85\" is not an integer"},  // C1 control NEL
+        {"1\n2\xC2\xA0" "3\n", "t, line 2: \"2\\xC2\\xA0" "3\" is not an integer"},  // no-break space
+        {"1\n\xC3\xA9\n", "t, line 2: \"\xC3\xA9\" is not an integer"},      // é in UTF-8 stays
+        {"1\n\xE9\n", "t, line 2: \"\\xE9\" is not an integer"},              // é in Latin-1
+        {"1\n\xEF\xBB\xBF" "2\n", "t, line 2: \"\\xEF\\xBB\\xBF2\" is not an integer"},  // a mark not at the start
+        {"1\n" + long_digits + "\n",
+         "t, line 2: \"" + std::string(40, '7') + "...\" (101 characters) is not an integer"},
+        {"1\n" + accents + "\n",
+         "t, line 2: \"" + accents.substr(0, 40) + "...\" (50 characters) is not an integer"},
+        {"1\n2\r3\n", "t, line 2: \"2\\r3\" is not an integer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::istringstream in(c.text);
+        TextReader r(in, "t");
+        int a = 0, b = 0;
+        try {
+            r.read(a);
+            r.read(b);
+            ADD_FAILURE() << "read";
+        } catch (const IoError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+// The start of a text: a UTF-8 byte-order mark is skipped and CR-LF line ends are read as
+// LF; UTF-16, with its mark or without, either byte order, is refused as such, also after
+// an empty first line, and so are lines that end in CR alone. Bytes of a binary file are
+// no UTF-16.
+TEST(FreeFormatReader, StartOfTextByteOrderMarkAndUtf16) {
+    using namespace std::string_literals;
+    const std::string utf16 = "the text is UTF-16, not plain text: save the file as plain text (ASCII or UTF-8)";
+    struct Case {
+        std::string text;
+        std::string message;  // empty: reads 7
+    } cases[] = {
+        {"\xEF\xBB\xBF" "7\n", ""},
+        {"\xEF\xBB\xBF\n 7\n", ""},
+        {"7\r\n", ""},
+        {"\xFF\xFE" "7\0\n\0"s, "t, line 1: " + utf16},
+        {"\xFE\xFF\0" "7\0\n"s, "t, line 1: " + utf16},
+        {"7\0\r\0\n\0"s, "t, line 1: " + utf16},
+        {"\0" "7\0\n"s, "t, line 1: " + utf16},
+        {"\n\0" "7\0\n\0"s, "t, line 2: " + utf16},
+        {"\x04\0\0\0\0\x10\0\0\n"s, "t, line 1: \"\\x04\\x00\\x00\\x00\\x00\\x10\\x00\\x00\" is not an integer"},
+        {"7\r8\r", "t, line 1: the lines end in a carriage return (CR) alone, as old Mac editors save them: save the "
+                   "file with Unix (LF) or Windows (CR-LF) line ends"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(printable(c.text));
+        std::istringstream in(c.text);
+        TextReader r(in, "t");
+        int a = 0;
+        try {
+            r.read(a);
+            EXPECT_EQ(c.message, "");
+            EXPECT_EQ(a, 7);
+        } catch (const IoError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
