@@ -6,7 +6,8 @@
 
 #include "zolk/sort.h"
 
-// The vector helpers are inlined; their by-value AVX arguments never cross a call.
+// The vector helpers are always inlined, also without optimisation: a by-value AVX
+// argument or result never crosses a call between code of different targets.
 #pragma GCC diagnostic ignored "-Wpsabi"
 // Products and sums stay separate roundings, so that every machine gives the same sums.
 #pragma GCC optimize("fp-contract=off")
@@ -28,13 +29,13 @@ using v4 = double __attribute__((vector_size(32)));
 using v8 = double __attribute__((vector_size(64)));
 
 template <class V>
-inline V load(const double* p) {
+__attribute__((always_inline)) inline V load(const double* p) {
     V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 template <class V>
-inline void store(double* p, V v) {
+__attribute__((always_inline)) inline void store(double* p, V v) {
     std::memcpy(p, &v, sizeof v);
 }
 
