@@ -5,15 +5,19 @@
 // runs them side by side): the first process makes it under a lock, the others wait for
 // it, and each test copies what it needs into its own directory.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,6 +53,44 @@ inline bool make(const fs::path& molecule, const std::optional<std::string>& zol
     return run_child({{"zolk"}, "", "zolk.output", "zolk.err"}) == 0;
 }
 
+// A lock on the file, held while it lives. The file is opened for reading only, and made
+// readable and writable as the umask allows, so that the users of a group share the build
+// tree's routes.
+class Lock {
+public:
+    explicit Lock(const fs::path& file) : fd_(::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666)) {
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) {
+            const int e = errno;
+            if (fd_ >= 0) ::close(fd_);
+            throw std::runtime_error("the test cannot lock " + file.string() + ": " + std::strerror(e));
+        }
+    }
+    ~Lock() { ::close(fd_); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+private:
+    int fd_;
+};
+
+// A folder made as the umask allows (mkdtemp would make it private to this user).
+inline void make_shared_dir(const fs::path& dir) {
+    if (::mkdir(dir.c_str(), 0777) != 0) {
+        const int e = errno;
+        throw std::runtime_error("the test cannot make the route folder " + dir.string() + ": " + std::strerror(e));
+    }
+}
+
+// A folder of the route name that no test uses: a route of an older build, or one that a
+// test program no longer running began (killed while it made it, or kept after a failure).
+inline bool stale(const std::string& file, const std::string& name) {
+    if (file.rfind(name + "-", 0) == 0) return true;
+    if (file.rfind(name + ".tmp-", 0) != 0) return false;
+    const std::string pid = file.substr(name.size() + 5);
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9) return true;
+    return ::kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH;
+}
+
 }  // namespace route_detail
 
 // The directory of the route on tests/data/<molecule> (a molecule input), through the
@@ -65,15 +107,14 @@ inline const fs::path& route_dir(const std::string& molecule,
     const fs::path root = fs::path(SUITE_BIN_DIR).parent_path() / "test-routes";
     fs::create_directories(root);
     const fs::path dir = root / (name + "-" + std::to_string(std::hash<std::string>{}(route_detail::stamp(input))));
-    const int lock = open((root / (name + ".lock")).c_str(), O_RDWR | O_CREAT, 0644);
-    flock(lock, LOCK_EX);
+    route_detail::Lock lock(root / (name + ".lock"));
     fs::path found = dir;
     if (!fs::exists(dir)) {
         std::error_code ec;
-        for (const auto& e : fs::directory_iterator(root))  // routes of an older build
-            if (e.path().filename().string().rfind(name + "-", 0) == 0) fs::remove_all(e.path(), ec);
-        std::string templ = (root / (name + ".tmp-XXXXXX")).string();
-        const fs::path tmp = mkdtemp(templ.data());
+        for (const auto& e : fs::directory_iterator(root))
+            if (route_detail::stale(e.path().filename().string(), name)) fs::remove_all(e.path(), ec);
+        const fs::path tmp = root / (name + ".tmp-" + std::to_string(::getpid()));
+        route_detail::make_shared_dir(tmp);
         const fs::path back = fs::current_path();
         fs::current_path(tmp);
         const bool ok = route_detail::make(input, zolk_options);
@@ -85,8 +126,6 @@ inline const fs::path& route_dir(const std::string& molecule,
             found = tmp;
         }
     }
-    flock(lock, LOCK_UN);
-    close(lock);
     return known.emplace(name, found).first->second;
 }
 
