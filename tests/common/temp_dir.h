@@ -27,6 +27,8 @@ namespace temp_dir_detail {
 
 namespace fs = std::filesystem;
 
+constexpr int INTERRUPTIONS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
 // Removes what the open folder holds (a pass again while it finds entries: removing
 // while reading may skip some). Links are removed, never followed. System calls only: it
 // runs in a child forked from a process that may have threads.
@@ -71,7 +73,7 @@ inline void remove_tree(const char* path) {
 // Starts the watcher of the folder: a process of its own session, adopted by init, that
 // waits for the end of a pipe only this process writes to (the programs that the tests
 // start do not inherit it) and then removes the folder. Without it (no fork), the folder
-// is left only when the process is killed.
+// is left only when the process is killed. The caller blocks the signals of an interruption.
 inline void start_watcher(const char* dir) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return;
@@ -79,7 +81,10 @@ inline void start_watcher(const char* dir) {
     if (middle == 0) {
         if (::fork() == 0) {
             ::setsid();
-            for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) ::signal(s, SIG_IGN);
+            for (int s : INTERRUPTIONS) ::signal(s, SIG_IGN);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
             // nothing of the test's kept open: ctest waits for its output pipes to close
             ::dup2(ends[0], 0);
             for (int fd = 1; fd < 3; ++fd) ::close(fd);
@@ -117,13 +122,23 @@ inline fs::path environment_folder() {
                              " (set TMPDIR to a folder it can write)");
 }
 
-// The folder of this process, made at its first use.
+// The folder of this process, made at its first use. The signals of an interruption wait
+// meanwhile: the folder is never without its watcher, and the watcher is not ended by a
+// signal to the process group before it ignores them.
 inline const fs::path& process_folder() {
     static const fs::path dir = [] {
         const fs::path in = environment_folder();
         std::string templ = (in / (std::string(program_invocation_short_name) + "-XXXXXX")).string();
-        if (::mkdtemp(templ.data()) == nullptr) cannot_make_in(in);
-        start_watcher(templ.c_str());
+        sigset_t block, was;
+        sigemptyset(&block);
+        for (int s : INTERRUPTIONS) sigaddset(&block, s);
+        ::sigprocmask(SIG_BLOCK, &block, &was);
+        const bool made = ::mkdtemp(templ.data()) != nullptr;
+        if (made) start_watcher(templ.c_str());
+        const int e = errno;
+        ::sigprocmask(SIG_SETMASK, &was, nullptr);
+        errno = e;
+        if (!made) cannot_make_in(in);
         return fs::path(templ);
     }();
     return dir;
