@@ -122,25 +122,28 @@ inline fs::path environment_folder() {
                              " (set TMPDIR to a folder it can write)");
 }
 
-// The folder of this process, made at its first use. The signals of an interruption wait
-// meanwhile: the folder is never without its watcher, and the watcher is not ended by a
-// signal to the process group before it ignores them.
+// A folder <name>-XXXXXX made in the folder in, which a watcher removes once this process
+// has ended. The signals of an interruption wait meanwhile: the folder is never without its
+// watcher, and the watcher is not ended by a signal to the process group before it ignores
+// them.
+inline fs::path watched_folder(const fs::path& in, const std::string& name) {
+    std::string templ = (in / (name + "-XXXXXX")).string();
+    sigset_t block, was;
+    sigemptyset(&block);
+    for (int s : INTERRUPTIONS) sigaddset(&block, s);
+    ::sigprocmask(SIG_BLOCK, &block, &was);
+    const bool made = ::mkdtemp(templ.data()) != nullptr;
+    if (made) start_watcher(templ.c_str());
+    const int e = errno;
+    ::sigprocmask(SIG_SETMASK, &was, nullptr);
+    errno = e;
+    if (!made) cannot_make_in(in);
+    return templ;
+}
+
+// The folder of this process, made at its first use.
 inline const fs::path& process_folder() {
-    static const fs::path dir = [] {
-        const fs::path in = environment_folder();
-        std::string templ = (in / (std::string(program_invocation_short_name) + "-XXXXXX")).string();
-        sigset_t block, was;
-        sigemptyset(&block);
-        for (int s : INTERRUPTIONS) sigaddset(&block, s);
-        ::sigprocmask(SIG_BLOCK, &block, &was);
-        const bool made = ::mkdtemp(templ.data()) != nullptr;
-        if (made) start_watcher(templ.c_str());
-        const int e = errno;
-        ::sigprocmask(SIG_SETMASK, &was, nullptr);
-        errno = e;
-        if (!made) cannot_make_in(in);
-        return fs::path(templ);
-    }();
+    static const fs::path dir = watched_folder(environment_folder(), program_invocation_short_name);
     return dir;
 }
 
