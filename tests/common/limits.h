@@ -58,12 +58,8 @@ struct ChildEnd {
 // Runs the program to its end, started as start_child starts every child; its standard input
 // and error are files aside, outside the run directory (the limit holds for standard error too).
 inline ChildEnd run_child(const std::string& program, const ChildSetup& how) {
-    std::string aside = (fs::temp_directory_path() / "child-XXXXXX").string();
-    if (::mkdtemp(aside.data()) == nullptr) {
-        ADD_FAILURE() << "no directory for the child's standard input and error";
-        return {};
-    }
-    const fs::path in = fs::path(aside) / "in", err = fs::path(aside) / "err";
+    const TempDir aside("child");
+    const fs::path in = aside.path() / "in", err = aside.path() / "err";
     write_text(in, how.input);
     Launch l({(fs::path(SUITE_BIN_DIR) / program).string()}, in.string(), how.out, err.string());
     l.file_size = how.file_limit;
@@ -76,8 +72,6 @@ inline ChildEnd run_child(const std::string& program, const ChildSetup& how) {
     if (ws != -1 && WIFEXITED(ws)) end.status = WEXITSTATUS(ws);
     if (ws != -1 && WIFSIGNALED(ws)) end.signal = WTERMSIG(ws);
     end.err = read_file(err);
-    std::error_code ec;
-    fs::remove_all(aside, ec);
     return end;
 }
 

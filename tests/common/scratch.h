@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/process.h"
+#include "common/temp_dir.h"
 #include "support/stop.h"
 
 namespace testing_common {
@@ -32,48 +33,36 @@ namespace fs = std::filesystem;
 // A fresh temporary directory that is also the working directory while it lives.
 class RunDir {
 public:
-    explicit RunDir(const std::string& tag = "suite") {
-        std::string templ = (fs::temp_directory_path() / (tag + "-XXXXXX")).string();
-        path_ = mkdtemp(templ.data());
-        old_ = fs::current_path();
-        fs::current_path(path_);
+    explicit RunDir(const std::string& tag = "suite") : dir_(tag), old_(fs::current_path()) {
+        fs::current_path(dir_.path());
     }
     ~RunDir() {
-        fs::current_path(old_);
         std::error_code ec;
-        fs::remove_all(path_, ec);
+        fs::current_path(old_, ec);
     }
     RunDir(const RunDir&) = delete;
     RunDir& operator=(const RunDir&) = delete;
-    const fs::path& path() const { return path_; }
+    const fs::path& path() const { return dir_.path(); }
 
 private:
-    fs::path path_, old_;
+    TempDir dir_;
+    fs::path old_;
 };
 
 // A directory made once per key for the whole test program, by make run with the
 // directory as the working directory, and removed when the program ends: a route run
 // once and copied into each case.
 inline const fs::path& cached_dir(const std::string& key, const std::function<void()>& make) {
-    struct Made {
-        fs::path path;
-        ~Made() {
-            std::error_code ec;
-            fs::remove_all(path, ec);
-        }
-    };
-    static std::map<std::string, std::unique_ptr<Made>> made;
-    std::unique_ptr<Made>& m = made[key];
+    static std::map<std::string, std::unique_ptr<TempDir>> made;
+    std::unique_ptr<TempDir>& m = made[key];
     if (!m) {
-        m = std::make_unique<Made>();
-        std::string templ = (fs::temp_directory_path() / "cached-XXXXXX").string();
-        m->path = mkdtemp(templ.data());
+        m = std::make_unique<TempDir>("cached");
         const fs::path back = fs::current_path();
-        fs::current_path(m->path);
+        fs::current_path(m->path());
         make();
         fs::current_path(back);
     }
-    return m->path;
+    return m->path();
 }
 
 // Standard output collected while it lives.

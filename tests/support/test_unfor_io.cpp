@@ -6,10 +6,12 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/scratch.h"
 #include "support/records.h"
 #include "support/stop.h"
 #include "support/unfor_io.h"
@@ -23,17 +25,12 @@ namespace {
 class IntegralFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("unfor_io_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        dir_.emplace("unfor_io");
         saved_ = std::cout.rdbuf(listing_.rdbuf());
     }
     void TearDown() override {
-        std::cout.rdbuf(saved_);
-        fs::current_path(old_);
-        fs::remove_all(dir_);
+        if (saved_) std::cout.rdbuf(saved_);
+        dir_.reset();
     }
     static double value_of(int n) { return 0.25 * n - 1.0e-3 * (n % 7); }
     static void write_entries(int unit, int count) {
@@ -68,7 +65,7 @@ protected:
         return "<no stop>";
     }
 
-    fs::path old_, dir_;
+    std::optional<testing_common::RunDir> dir_;
     std::ostringstream listing_;
     std::streambuf* saved_ = nullptr;
 };
