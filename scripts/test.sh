@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
 # Builds the suite and runs every test; no build replaces the programs while they run.
+if [ -z "${BASH_VERSION:-}" ]; then
+    echo "test.sh: run it with bash: bash scripts/test.sh" >&2
+    exit 1
+fi
 set -euo pipefail
 unset CDPATH
 
