@@ -2,6 +2,7 @@
 // stops (status 1) naming the energy, the integral or the file, and never ends as a success
 // with energies that are not numbers or that fill their fields with asterisks.
 #include <climits>
+#include <cstring>
 #include <functional>
 
 #include "common/route.h"
@@ -129,6 +130,20 @@ TEST_F(DamagedFile53, RecordsAfterTheEndRecordStopTheRun) {
               "STOP IN WREAD -- VASTOR STOPPED: unit 53, file FILE53: bytes follow the end record (the file is "
               "damaged)\n");
     EXPECT_NE(run.out.find("  READ ERROR UNIT           53\n"), std::string::npos);
+    EXPECT_EQ(run.out.find("CORRELATION ENERGY"), std::string::npos);
+}
+
+// A header that gives records longer than the suite's: the line names the file and why.
+TEST_F(DamagedFile53, HeaderOfLongerRecordsNamesTheFile) {
+    std::string file = read_file("FILE53");
+    const std::int32_t len = 8192;
+    std::memcpy(&file[4], &len, 4);
+    write_text("FILE53", file);
+    const ProgramRun run = run_program("vastor");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, " WE CANNOT HOLD THE BUFFERS IN MEMORY -- VASTOR STOPPED: unit 53, file FILE53: its header "
+                       "gives records of 8192 entries, more than the 4096 of the suite: the file is damaged or not an "
+                       "integral file of the suite\n");
     EXPECT_EQ(run.out.find("CORRELATION ENERGY"), std::string::npos);
 }
 
