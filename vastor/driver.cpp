@@ -206,6 +206,7 @@ void VASTOR() {
     std::cout << '\n';
 
     RD2INT(53);
+    check_file53_complete();
     RECENE(RUN.E1, RUN.E2, RUN.E0);
     PERTEN();
     support::CPUMSGF("PERT");
