@@ -63,7 +63,7 @@ double smallest_value = 0.0;
 // two-electron ones.
 long long one_electron_read = 0;
 bool self_repulsion[NBASM + 1];
-int orbitals_read = 0;  // NBAS as the file was read, before a frozen core leaves
+int orbitals_read = 0, occupied_read = 0;  // NBAS and NOCC as the file was read, before a frozen core leaves
 
 // The SCF energy over all occupied orbitals, taken before a frozen core leaves the matrices.
 double recalculated_all = 0.0;
@@ -266,8 +266,9 @@ void ORDPR(int I, int J, int K, int L, int& P, int& Q, int& R, int& S) {
 // A file cut short at the end of a line of its text form, or missing records, reads without
 // an error. The self-repulsion (ii|ii) of a normalised orbital is the Coulomb energy of a
 // charge spread over the molecule: far above 1.0E-3 hartree for any basis of this size, so a
-// file of every couple (it holds (ii|aa) integrals) with integrals below 1.0E-3 (its threshold
-// no larger) holds all of them. A file of the (ov|ov) couples lacks those of the virtuals.
+// file with integrals below 1.0E-3 (its threshold no larger) holds all of them; a file of the
+// couples of occupied orbitals only (zolk with OVOV: it holds no (ii|aa)) those of the
+// occupied orbitals.
 void check_file53_complete() {
     if (SCR.NREAD == one_electron_read) {
         write_free(std::cout, {" FILE53 HOLDS NO TWO-ELECTRON INTEGRAL"});
@@ -275,9 +276,9 @@ void check_file53_complete() {
                       "FILE53 holds no two-electron integral: the file is empty or damaged, or its transformation "
                       "dropped them all (thresholds of 1 hartree)");
     }
-    const int n = orbitals_read;
+    const int n = SCR.NCOUOV > 0 ? orbitals_read : occupied_read;
     const int missing = static_cast<int>(std::find(self_repulsion + 1, self_repulsion + n + 1, false) - self_repulsion);
-    if (missing > n || SCR.NCOUOV == 0 || !(smallest_value < 1.0e-3)) return;
+    if (missing > n || !(smallest_value < 1.0e-3)) return;
     write_free(std::cout, {" FILE53 HOLDS NO INTEGRAL ", missing, missing, missing, missing,
                            " BUT INTEGRALS DOWN TO ", smallest_value});
     char down_to[32];
@@ -315,6 +316,7 @@ void RD2INT(int IUNIT) {
     one_electron_read = 0;
     std::fill(std::begin(self_repulsion), std::end(self_repulsion), false);
     orbitals_read = RUN.NBAS;
+    occupied_read = RUN.NOCC;
     std::fill(std::begin(hdiag), std::end(hdiag), 0.0);
     OVL.reserve(list_size());
 
