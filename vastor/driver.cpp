@@ -90,6 +90,7 @@ void PRTMAT(const Matrix& A, int N) {
 }
 
 void VASTOR() {
+    support::energy_sources("VECTOR, FOCK and FILE53");
     support::BANNER();
     std::cout << '\n';
     write_free(std::cout, {" V A S T O R -  single molecule"});

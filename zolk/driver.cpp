@@ -432,6 +432,7 @@ void MAIN() { run_transformation(); }
 namespace {
 
 void run_transformation() {
+    support::energy_sources("VECTOR, OVERLAP, FOCK, HAMILTO and FILE04");
     support::BANNER();
     support::TIMING(3);
     support::STAMP("ZOLK    ", 1);

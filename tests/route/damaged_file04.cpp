@@ -17,6 +17,12 @@ using testing_common::Integral;
 using testing_common::ProgramRun;
 using testing_common::RunDir;
 
+// The stop names the files the energy is computed from.
+const char* const KIV_SOURCES =
+    ": the files it is computed from (SYSTEM.TESSO, OVERLAP, HAMILTO and FILE04) hold values beyond range\n";
+const char* const ZOLK_SOURCES =
+    ": the files it is computed from (VECTOR, OVERLAP, FOCK, HAMILTO and FILE04) hold values beyond range\n";
+
 TEST(DamagedFile04, ValueBeyondRangeStopsNamingTheEnergy) {
     struct Case {
         const char* program;
@@ -26,13 +32,16 @@ TEST(DamagedFile04, ValueBeyondRangeStopsNamingTheEnergy) {
         const char* absent;
     } cases[] = {
         {"kiv_mol", "", 1.0e308,
-         {" KIV_MOL FAILED: the SCF energy of iteration 1 is not a finite number (Infinity)"}, "VECTOR"},
+         {" KIV_MOL FAILED: the SCF energy of iteration 1 is not a finite number (Infinity)", KIV_SOURCES}, "VECTOR"},
         {"kiv_mol", "", 1.0e10,
-         {" KIV_MOL FAILED: the SCF energy of iteration 1 is 9.", "E+10, too large for its field F22.12"}, "VECTOR"},
-        {"zolk", "", 1.0e308, {" ZOLK STOPPED: the recalculated total energy is not a finite number (NaN)"}, "FILE53"},
+         {" KIV_MOL FAILED: the SCF energy of iteration 1 is 9.", "E+10, too large for its field F22.12", KIV_SOURCES},
+         "VECTOR"},
+        {"zolk", "", 1.0e308,
+         {" ZOLK STOPPED: the recalculated total energy is not a finite number (NaN)", ZOLK_SOURCES}, "FILE53"},
         {"zolk", "DIRECT\n", 1.0e308,
-         {" ZOLK STOPPED: the recalculated total energy is not a finite number (NaN)"}, "FILE53"},
-        {"zolk", "", 1.0e10, {" ZOLK STOPPED: the recalculated total energy is 8.", "E+10, too large for its field F20.12"},
+         {" ZOLK STOPPED: the recalculated total energy is not a finite number (NaN)", ZOLK_SOURCES}, "FILE53"},
+        {"zolk", "", 1.0e10,
+         {" ZOLK STOPPED: the recalculated total energy is 8.", "E+10, too large for its field F20.12", ZOLK_SOURCES},
          "FILE53"},
     };
     for (const Case& c : cases) {

@@ -81,6 +81,9 @@ TEST_F(DamagedFile53, ValueBeyondRangeStopsNamingTheEnergy) {
         const ProgramRun run = run_program("vastor");
         EXPECT_EQ(run.status, 1) << c.name << run.err;
         for (const std::string& piece : c.err) EXPECT_NE(run.err.find(piece), std::string::npos) << c.name << run.err;
+        EXPECT_NE(run.err.find(": the files it is computed from (VECTOR, FOCK and FILE53) hold values beyond range\n"),
+                  std::string::npos)
+            << c.name << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.name << run.err;
         EXPECT_EQ(lines_of(run.out).back().rfind(c.listing, 0), 0u) << c.name << lines_of(run.out).back();
         expect_no_bad_number(run, c.name);
