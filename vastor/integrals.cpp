@@ -276,6 +276,17 @@ void check_file53_complete() {
                       "FILE53 holds no two-electron integral: the file is empty or damaged, or its transformation "
                       "dropped them all (thresholds of 1 hartree)");
     }
+    // The (ov|ov) couples alone, but no small integral either: not a file of OVOV, but one
+    // whose output threshold dropped the rest (every other reader would tell the user to run
+    // zolk without OVOV)
+    if (OPT.MP3 && pair_energies_only() && smallest_value >= 1.0e-3) {
+        char least[32];
+        std::snprintf(least, sizeof least, "%.1E", smallest_value);
+        write_free(std::cout, {" FILE53 HOLDS NO (oo|vv) AND NO (vv|vv) INTEGRAL, AND NONE BELOW ", smallest_value});
+        support::stop(" MP3 NEEDS THE (oo|vv) AND (vv|vv) INTEGRALS ",
+                      std::string("FILE53 holds no (oo|vv) and no (vv|vv) integral, and no integral below ") + least +
+                          ": the thresholds of the transformation dropped them (THRESH or THRE3 in INPUT.ZOL)");
+    }
     const int n = SCR.NCOUOV > 0 ? orbitals_read : occupied_read;
     const int missing = static_cast<int>(std::find(self_repulsion + 1, self_repulsion + n + 1, false) - self_repulsion);
     if (missing > n || !(smallest_value < 1.0e-3)) return;
