@@ -264,11 +264,11 @@ void ORDPR(int I, int J, int K, int L, int& P, int& Q, int& R, int& S) {
 }
 
 // A file cut short at the end of a line of its text form, or missing records, reads without
-// an error. The self-repulsion (ii|ii) of a normalised orbital is the Coulomb energy of a
-// charge spread over the molecule: far above 1.0E-3 hartree for any basis of this size, so a
-// file with integrals below 1.0E-3 (its threshold no larger) holds all of them; a file of the
-// couples of occupied orbitals only (zolk with OVOV: it holds no (ii|aa)) those of the
-// occupied orbitals.
+// an error. The self-repulsion (ii|ii) of a normalised orbital is the Coulomb energy of a unit
+// charge spread over the molecule: far above 1.0E-3 hartree for any molecule and basis within
+// the build limits, so a file with integrals below 1.0E-3 (its threshold no larger) holds all
+// of them; a file of the couples of occupied orbitals only (zolk with OVOV: it holds no
+// (ii|aa)) those of the occupied orbitals.
 void check_file53_complete() {
     if (SCR.NREAD == one_electron_read) {
         write_free(std::cout, {" FILE53 HOLDS NO TWO-ELECTRON INTEGRAL"});
@@ -276,9 +276,8 @@ void check_file53_complete() {
                       "FILE53 holds no two-electron integral: the file is empty or damaged, or its transformation "
                       "dropped them all (thresholds of 1 hartree)");
     }
-    // The (ov|ov) couples alone, but no small integral either: not a file of OVOV, but one
-    // whose output threshold dropped the rest (every other reader would tell the user to run
-    // zolk without OVOV)
+    // No (oo|vv) and (vv|vv) integral, and none below 1.0E-3 either: not a file of OVOV, whose
+    // name the stop of the MP3 step would give, but one whose thresholds dropped them
     if (OPT.MP3 && pair_energies_only() && smallest_value >= 1.0e-3) {
         char least[32];
         std::snprintf(least, sizeof least, "%.1E", smallest_value);

@@ -392,8 +392,6 @@ void read_triangles(DaFile& da, const DaLayout& s, int m0, int cnt) {
     }
 }
 
-// A genuine file holds (nn|nn) for every function n, so the largest index is NBAS. Entries
-// below THRE1 count too: a high threshold may drop every integral over the last function.
 void file04_index_below_one(int i, int j, int k, int l) {
     write_free(std::cout, {" AO INTEGRAL WITH INDICES ", i, j, k, l, " BELOW 1"});
     support::stop(" FILE04 IS DAMAGED ", "FILE04 holds the integral (" + std::to_string(i) + "," + std::to_string(j) +
@@ -402,6 +400,8 @@ void file04_index_below_one(int i, int j, int k, int l) {
                                              "damaged");
 }
 
+// A genuine file holds (nn|nn) for every function n, so the largest index is NBAS. Entries
+// below THRE1 count too: a high threshold may drop every integral over the last function.
 void check_file04_basis(long long read, int largest) {
     if (read > 0 && largest < RUN.NBAS)
         support::stop("FILE04: NO INTEGRAL OVER FUNCTIONS BEYOND " + std::to_string(largest) + " OF THE " +
