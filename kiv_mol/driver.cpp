@@ -27,6 +27,7 @@ void open_input(support::TextReader& in, const char* name, const char* from) {
 void work() {
     KivData& k = KIV;
     support::TextReader in;
+    support::energy_sources("SYSTEM.TESSO, OVERLAP, HAMILTO and FILE04");
 
     open_input(in, "SYSTEM.TESSO", "run the input generator with the keyword TESSO first");
     read_system(in);

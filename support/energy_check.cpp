@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <iostream>
+#include <utility>
 
 #include "support/format.h"
 #include "support/stop.h"
@@ -64,6 +65,8 @@ void warn_loose_thresholds(const std::string& program, double difference, const 
 
 namespace {
 
+std::string sources;  // of the program's energies
+
 // A value as a message shows it: NaN and the infinities in words, a number in full.
 std::string shown(double x) {
     if (std::isnan(x)) return "NaN";
@@ -74,20 +77,23 @@ std::string shown(double x) {
 
 }  // namespace
 
+void energy_sources(std::string files) { sources = std::move(files); }
+
 void check_energy(std::string_view name, double value, std::string_view field) {
     const bool finite = std::isfinite(value);
     if (finite && (field.empty() || fits_field(value, field))) return;
     std::string upper(name);
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::string x = shown(value);
+    const std::string from =
+        "the files it is computed from" + (sources.empty() ? "" : " (" + sources + ")") + " hold values beyond range";
     if (!finite) {
         write_free(std::cout, {" ", upper, " IS NOT A FINITE NUMBER (", x, ")"});
-        stop("", std::string(name) + " is not a finite number (" + x +
-                     "): the files it is computed from hold values beyond range");
+        stop("", std::string(name) + " is not a finite number (" + x + "): " + from);
     }
     write_free(std::cout, {" ", upper, ", ", x, ", DOES NOT FIT ITS FIELD ", field});
-    stop("", std::string(name) + " is " + x + ", too large for its field " + std::string(field) +
-                 " in the listing: the files it is computed from hold values beyond range");
+    stop("", std::string(name) + " is " + x + ", too large for its field " + std::string(field) + " in the listing: " +
+                 from);
 }
 
 }  // namespace support

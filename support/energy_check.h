@@ -39,5 +39,8 @@ void warn_loose_thresholds(const std::string& program, double difference, const 
 // fit its field (the listing would show asterisks), is no result: the listing names it, and
 // the run stops (status 1) with the energy and its value on standard error.
 void check_energy(std::string_view name, double value, std::string_view field = {});
+// The input files the energies of the program are computed from, as that stop names them
+// ("VECTOR, FOCK and FILE53"); set once by the program, none named until then.
+void energy_sources(std::string files);
 
 }  // namespace support

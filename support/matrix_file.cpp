@@ -1,5 +1,6 @@
 #include "support/matrix_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -36,6 +37,8 @@ void read_matrix_file(TextReader& in, int nbas, Matrix& m) {
     for (int j = 1; j <= nbas; ++j)
         for (int i = 1; i <= nbas; ++i) m(i, j) = 0.0;
     std::vector<char> diagonal(static_cast<size_t>(nbas) + 1, 0);
+    // the line of each element (lower triangle) given so far, 0 where none
+    std::vector<int> given(static_cast<size_t>(nbas) * nbas, 0);
     long long count = 0;
     std::string line;
     while (in.getline(line)) {
@@ -54,6 +57,13 @@ void read_matrix_file(TextReader& in, int nbas, Matrix& m) {
             io_error(where() + "element (" + std::to_string(i) + "," + std::to_string(j) +
                      ") lies outside the NBAS = " + std::to_string(nbas) +
                      " functions of the system file");
+        // An element given twice with other values: files joined, or lines of another matrix
+        int& first = given[static_cast<size_t>(std::max(i, j) - 1) * nbas + (std::min(i, j) - 1)];
+        if (first != 0 && std::fabs(m(i, j) - x) > 1.0e-6 * (1.0 + std::fabs(m(i, j)) + std::fabs(x)))
+            io_error(where() + "element (" + std::to_string(i) + "," + std::to_string(j) + ") is given again, " +
+                     "with another value than on line " + std::to_string(first) +
+                     ": the file is damaged (files joined, or lines of another matrix)");
+        if (first == 0) first = in.line_number();
         m(i, j) = x;
         m(j, i) = x;
         if (i == j) diagonal[i] = 1;

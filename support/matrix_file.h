@@ -20,7 +20,8 @@ bool read_matline(TextReader& in, int& i, int& j, double& x);
 
 // The whole file into a symmetric nbas x nbas matrix, elements not on file zero; blank
 // lines are skipped. IoError naming the file and line on a malformed record, an index
-// outside 1..nbas, a non-finite value or one too wide for the writer's column; IoError naming the file when it holds no
+// outside 1..nbas, a non-finite value or one too wide for the writer's column, an element
+// given again with another value; IoError naming the file when it holds no
 // element at all or lacks a diagonal element. For the overlap, kinetic and core
 // Hamiltonian matrices, whose diagonal is never below the threshold of the writer, a
 // missing diagonal element means a file of a smaller basis or one cut short.

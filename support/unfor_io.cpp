@@ -69,7 +69,11 @@ void open(Channel& c, int unit, int mode) {
         write_free(std::cout, {" WE FOUND A BUFFER LENGTH OF ", b.LBUF});
         if (b.LBUF != NWBUF) {
             write_free(std::cout, {" THIS CORRESPONDS NOT TO OUR ACTUAL BUFFER LENGTH OF ", NWBUF});
-            if (b.LBUF > NWBUF) stop(" WE CANNOT HOLD THE BUFFERS IN MEMORY");
+            if (b.LBUF > NWBUF)
+                stop(" WE CANNOT HOLD THE BUFFERS IN MEMORY",
+                     unit_file(unit, name) + ": its header gives records of " + std::to_string(b.LBUF) +
+                         " entries, more than the " + std::to_string(NWBUF) +
+                         " of the suite: the file is damaged or not an integral file of the suite");
             if (b.LBUF < 1) c.file.fail("the header holds no usable buffer length");
             write_free(std::cout, {" BUT WE TRY OUR BEST ...."});
         }

@@ -90,6 +90,7 @@ void PRTMAT(const Matrix& A, int N) {
 }
 
 void VASTOR() {
+    support::energy_sources("VECTOR, FOCK and FILE53");
     support::BANNER();
     std::cout << '\n';
     write_free(std::cout, {" V A S T O R -  single molecule"});
@@ -206,6 +207,7 @@ void VASTOR() {
     std::cout << '\n';
 
     RD2INT(53);
+    check_file53_complete();
     RECENE(RUN.E1, RUN.E2, RUN.E0);
     PERTEN();
     support::CPUMSGF("PERT");

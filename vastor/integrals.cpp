@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <limits>
@@ -38,6 +39,18 @@ namespace {
 // Whether an index of FILE53 lies in 1..n, without overflow for any index.
 inline bool outside(int I, unsigned n) { return static_cast<unsigned>(I) - 1u >= n; }
 
+// A two-electron entry holds its pairs in order, i <= j and k <= l, as the transformation
+// writes them (the order of the two pairs is free): an entry in another order would be
+// filed under indices that no lookup asks for.
+[[noreturn]] void not_in_order(int I, int J, int K, int L) {
+    write_free(std::cout, {" FILE53 HOLDS THE INTEGRAL ", I, J, K, L, " WITH AN INDEX PAIR OUT OF ORDER"});
+    support::stop(" FILE53 IS DAMAGED OR NOT OF ZOLK ",
+                  "FILE53 holds the integral (" + std::to_string(I) + "," + std::to_string(J) + "," +
+                      std::to_string(K) + "," + std::to_string(L) +
+                      "), whose indices are not in the order of the file (i <= j, k <= l): the file is damaged, or "
+                      "written by a program with another index convention");
+}
+
 // Largest orbital index of the entries read: every orbital n of a file written for these
 // orbitals has its own integrals, so a smaller largest index is a file of fewer orbitals.
 int largest_index = 0;
@@ -45,6 +58,12 @@ int largest_index = 0;
 // Smallest nonzero magnitude of the two-electron entries read: no smaller than the output
 // threshold of the transformation that wrote the file.
 double smallest_value = 0.0;
+
+// One-electron entries read, and the orbitals whose self-repulsion (ii|ii) was among the
+// two-electron ones.
+long long one_electron_read = 0;
+bool self_repulsion[NBASM + 1];
+int orbitals_read = 0, occupied_read = 0;  // NBAS and NOCC as the file was read, before a frozen core leaves
 
 // The SCF energy over all occupied orbitals, taken before a frozen core leaves the matrices.
 double recalculated_all = 0.0;
@@ -132,15 +151,19 @@ int list_size() {
     if ((K | L) == 0) [[unlikely]] {
         if (outside(I, n) | outside(J, n)) index_out_of_range(I, J, K, L);
         if (I == J) hdiag[I] = as_read;
+        ++one_electron_read;
         return;
     }
     if (size > 0.0) smallest_value = std::min(smallest_value, size);
     if (outside(I, n) | outside(J, n) | outside(K, n) | outside(L, n)) [[unlikely]]
         index_out_of_range(I, J, K, L);
+    if ((I > J) | (K > L)) [[unlikely]]
+        not_in_order(I, J, K, L);
     const int NFROZ = OPT.FREEZE ? RUN.NFROZ : 0;
     const bool frozen = I <= NFROZ || J <= NFROZ || K <= NFROZ || L <= NFROZ;
     if (I == J && K == L) [[unlikely]] {
         ++SCR.NCOUL;
+        if (I == K) self_repulsion[I] = true;
         RUN.COUL(I, K) = V;
         RUN.COUL(K, I) = V;
         if ((I <= RUN.NOCC) != (K <= RUN.NOCC)) ++SCR.NCOUOV;
@@ -240,6 +263,42 @@ void ORDPR(int I, int J, int K, int L, int& P, int& Q, int& R, int& S) {
     }
 }
 
+// A file cut short at the end of a line of its text form, or missing records, reads without
+// an error. The self-repulsion (ii|ii) of a normalised orbital is the Coulomb energy of a unit
+// charge spread over the molecule: far above 1.0E-3 hartree for any molecule and basis within
+// the build limits, so a file with integrals below 1.0E-3 (its threshold no larger) holds all
+// of them; a file of the couples of occupied orbitals only (zolk with OVOV: it holds no
+// (ii|aa)) those of the occupied orbitals.
+void check_file53_complete() {
+    if (SCR.NREAD == one_electron_read) {
+        write_free(std::cout, {" FILE53 HOLDS NO TWO-ELECTRON INTEGRAL"});
+        support::stop(" FILE53 HOLDS NO TWO-ELECTRON INTEGRAL ",
+                      "FILE53 holds no two-electron integral: the file is empty or damaged, or its transformation "
+                      "dropped them all (thresholds of 1 hartree)");
+    }
+    // No (oo|vv) and (vv|vv) integral, and none below 1.0E-3 either: not a file of OVOV, whose
+    // name the stop of the MP3 step would give, but one whose thresholds dropped them
+    if (OPT.MP3 && pair_energies_only() && smallest_value >= 1.0e-3) {
+        char least[32];
+        std::snprintf(least, sizeof least, "%.1E", smallest_value);
+        write_free(std::cout, {" FILE53 HOLDS NO (oo|vv) AND NO (vv|vv) INTEGRAL, AND NONE BELOW ", smallest_value});
+        support::stop(" MP3 NEEDS THE (oo|vv) AND (vv|vv) INTEGRALS ",
+                      std::string("FILE53 holds no (oo|vv) and no (vv|vv) integral, and no integral below ") + least +
+                          ": the thresholds of the transformation dropped them (THRESH or THRE3 in INPUT.ZOL)");
+    }
+    const int n = SCR.NCOUOV > 0 ? orbitals_read : occupied_read;
+    const int missing = static_cast<int>(std::find(self_repulsion + 1, self_repulsion + n + 1, false) - self_repulsion);
+    if (missing > n || !(smallest_value < 1.0e-3)) return;
+    write_free(std::cout, {" FILE53 HOLDS NO INTEGRAL ", missing, missing, missing, missing,
+                           " BUT INTEGRALS DOWN TO ", smallest_value});
+    char down_to[32];
+    std::snprintf(down_to, sizeof down_to, "%.1E", smallest_value);
+    const std::string m = std::to_string(missing);
+    support::stop(" FILE53 IS INCOMPLETE ", "FILE53 holds no self-repulsion (" + m + "," + m + "," + m + "," + m +
+                                                ") of orbital " + m + " but integrals down to " + down_to +
+                                                ", far below any self-repulsion: the file is cut short or damaged");
+}
+
 void CLSINT(int& I, int& J, int& K, int& L, double& V) { classify(I, J, K, L, V); }
 
 void RD2INT(int IUNIT) {
@@ -264,6 +323,10 @@ void RD2INT(int IUNIT) {
     SCR.NCOUOV = 0;
     largest_index = 0;
     smallest_value = std::numeric_limits<double>::infinity();
+    one_electron_read = 0;
+    std::fill(std::begin(self_repulsion), std::end(self_repulsion), false);
+    orbitals_read = RUN.NBAS;
+    occupied_read = RUN.NOCC;
     std::fill(std::begin(hdiag), std::end(hdiag), 0.0);
     OVL.reserve(list_size());
 
@@ -345,8 +408,9 @@ void RD2INT(int IUNIT) {
     std::cout << '\n';
 
     // A file restricted to (ov|..) couples lacks every (ii|aa): the Epstein-Nesbet
-    // denominators and MP3 would be formed from missing integrals.
-    if (SCR.NCOUOV == 0 && RUN.NOCC > 0 && RUN.NOCC < RUN.NBAS) {
+    // denominators and MP3 would be formed from missing integrals. A file of no two-electron
+    // integral at all is no such file: it is refused once read.
+    if (SCR.NCOUOV == 0 && RUN.NOCC > 0 && RUN.NOCC < RUN.NBAS && SCR.NREAD > one_electron_read) {
         write_free(std::cout, {" WARNING: FILE53 HOLDS NO COULOMB INTEGRAL (II|AA) BETWEEN AN OCCUPIED"});
         write_free(std::cout, {" AND A VIRTUAL ORBITAL (A FILE WRITTEN UNDER OVOV?): EN2, EN2S, THEIR FOCK"});
         write_free(std::cout, {" CORRECTIONS AND MP3 NEED THE FULL FILE; THE MP2 ROWS ARE NOT AFFECTED."});

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "support/format.h"
 #include "support/memory.h"
@@ -24,6 +25,16 @@ inline int compare(const std::int32_t* a, const std::int32_t* b) {
         if (a[k] > b[k]) return 1;
     }
     return 0;
+}
+
+// Why the list holds a quadruple twice: FILE53 gave that (ov|ov) integral twice (the list
+// numbers the orbitals after the frozen ones).
+std::string twice_in_file53(const std::int32_t* q) {
+    const int shift = OPT.FREEZE ? RUN.NFROZ : 0;
+    std::string entry;
+    for (int k = 0; k < 4; ++k) entry += (k ? "," : "") + std::to_string(q[k] + shift);
+    return "FILE53 holds the integral (" + entry +
+           ") twice: the file is damaged (records or lines doubled, or files joined)";
 }
 
 inline void copy_entry(Quad& to, double& vto, const Quad& from, double vfrom) {
@@ -69,7 +80,7 @@ bool LTIND4(const std::int32_t* A, const std::int32_t* B) {
     const int c = compare(A, B);
     if (c == 0) {
         support::write_free(std::cout, {"IARR: ", A[0], A[1], A[2], A[3], " JARR: ", B[0], B[1], B[2], B[3]});
-        support::stop(" EQUAL INDICES ENCOUNTERED! ");
+        support::stop(" EQUAL INDICES ENCOUNTERED! ", twice_in_file53(A));
     }
     return c < 0;
 }
@@ -157,7 +168,7 @@ void CHKSRT(Quad* IND, double* VAL, int N) {
             support::write_format(std::cout, "(I7,3I4,I8,3I4)",
                                   {IND[n][0], IND[n][1], IND[n][2], IND[n][3], IND[n + 1][0],
                                    IND[n + 1][1], IND[n + 1][2], IND[n + 1][3]});
-            support::stop("IDENTICAL INDICES FOR DIFFERENT INTEGRALS ENCOUNTERED");
+            support::stop("IDENTICAL INDICES FOR DIFFERENT INTEGRALS ENCOUNTERED", twice_in_file53(IND[n]));
         }
     }
     support::CPUMSGF("CHCK");

@@ -45,7 +45,8 @@ void RDOPT() {
         const Next n = file.next(6, key);
         if (n == Next::END_OF_FILE) {
             file.close();
-            support::stop(" YOU SHOULD TERMINATE THE BLOCK VAS BY <*END> ");
+            support::stop(" YOU SHOULD TERMINATE THE BLOCK VAS BY <*END> ",
+                          "INPUT.VAS ends inside its block *VAS, before a line *END");
         }
         if (n == Next::READ_ERROR) file.unreadable();
         if (key.compare(0, 4, "*END") == 0) return;

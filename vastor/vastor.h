@@ -114,6 +114,9 @@ void RDOPT();
 
 // MO-integral input and classification
 void RD2INT(int IUNIT);
+// After RD2INT: stops on a FILE53 that holds no two-electron integral, or that lacks the
+// self-repulsion (ii|ii) of an orbital while it holds integrals far smaller (cut short).
+void check_file53_complete();
 void CLSINT(int& I, int& J, int& K, int& L, double& V);
 void ORDPR(int I, int J, int K, int L, int& P, int& Q, int& R, int& S);
 void RECENE(double E1, double E2, double E0);

@@ -57,6 +57,8 @@ void use_record(Counts& c, Use&& use) {
         OCAN2(i, j, k, l, f);
         if (std::max(j, l) > nbas) [[unlikely]]
             index_above_nbas(i, j, k, l);
+        if (i < 1) [[unlikely]]
+            file04_index_below_one(i, j, k, l);
         use(i, j, k, l, x * f);
     });
 }
@@ -388,6 +390,14 @@ void read_triangles(DaFile& da, const DaLayout& s, int m0, int cnt) {
                           RUN.H0 + static_cast<long long>(t0 + t) * s.ntria + static_cast<long long>(k) * ncoupl);
         }
     }
+}
+
+void file04_index_below_one(int i, int j, int k, int l) {
+    write_free(std::cout, {" AO INTEGRAL WITH INDICES ", i, j, k, l, " BELOW 1"});
+    support::stop(" FILE04 IS DAMAGED ", "FILE04 holds the integral (" + std::to_string(i) + "," + std::to_string(j) +
+                                             "," + std::to_string(k) + "," + std::to_string(l) +
+                                             "), an index below 1, which no integral program writes: the file is "
+                                             "damaged");
 }
 
 // A genuine file holds (nn|nn) for every function n, so the largest index is NBAS. Entries

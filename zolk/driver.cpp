@@ -339,7 +339,7 @@ void statistics(const Maxima& x) {
 
 // With both energies recalculated from normalised orbitals and FOCK read, a difference
 // beyond the thresholds stops the run: the orbitals, FOCK and the integrals come from
-// different runs. Under NONORM the orbitals are taken as they are, and their energy need
+// different runs (OVERLAP too: it normalised the orbitals). Under NONORM the orbitals are taken as they are, and their energy need
 // not be the SCF energy.
 void energy_check(bool guard) {
     std::cout << '\n';
@@ -369,7 +369,7 @@ void energy_check(bool guard) {
         const double read = RUN.E1 + RUN.E2 + RUN.E0;
         support::check_scf_energy(
             etot, read, support::scf_energy_tolerance(RUN.CMO, RUN.NBAS, RUN.NOCC, RUN.THRE1, RUN.THRE2, RUN.THRE3),
-            "VECTOR, FOCK, HAMILTO AND FILE04");
+            "VECTOR, OVERLAP, FOCK, HAMILTO AND FILE04");
         support::warn_loose_thresholds("ZOLK", etot - read);
     }
     std::cout << '\n';
@@ -432,6 +432,7 @@ void MAIN() { run_transformation(); }
 namespace {
 
 void run_transformation() {
+    support::energy_sources("VECTOR, OVERLAP, FOCK, HAMILTO and FILE04");
     support::BANNER();
     support::TIMING(3);
     support::STAMP("ZOLK    ", 1);

@@ -213,6 +213,8 @@ void first_reading(int NBAS, int NPF1, int NFIL1, const CoupleSpace& mo) {
                 write_free(std::cout, {" AO INTEGRAL WITH INDICES ", I, J, K, L, " BEYOND NBAS =", NBAS});
                 support::stop(" FILE04 DOES NOT BELONG TO THIS SYSTEM FILE ");
             }
+            if (I < 1) [[unlikely]]
+                file04_index_below_one(I, J, K, L);
             ADDTMP(files[ITRANG(K, L, NBAS)], 1, X, I, J, K, L);
             ADDTMP(files[ITRANG(I, J, NBAS)], 1, X, K, L, I, J);
         });

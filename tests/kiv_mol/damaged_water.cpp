@@ -100,6 +100,15 @@ std::vector<Damage> damages() {
          "HAMILTO holds no diagonal element for function 20 of NBAS = 24"},
         {"empty OVERLAP", "kiv_mol", "OVERLAP", [] { return std::string(); },
          "OVERLAP: the file holds no matrix element"},
+        {"OVERLAP with KINETIC after it", "kiv_mol", "OVERLAP", [] { return valid("OVERLAP") + valid("KINETIC"); },
+         ": element (1,1) is given again, with another value than on line 1: the file is damaged (files joined, or "
+         "lines of another matrix)"},
+        {"HAMILTO with the HAMILTO of water in STO-3G after it", "kiv_mol", "HAMILTO",
+         [] {
+             return valid("HAMILTO") +
+                    read_text((testing_common::route_dir("water_sto3g/molecule.inp") / "HAMILTO").string());
+         },
+         ": element (1,1) is given again, with another value than on line 1"},
         {"HAMILTO element beyond the basis", "kiv_mol", "HAMILTO",
          [] { return valid("HAMILTO") + "   25    1        0.100000000000\n"; },
          "element (25,1) lies outside the NBAS = 24"},

@@ -2,6 +2,8 @@
 // energy that overflows or outgrows its field, and leave no orbitals or MO integrals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,12 @@ using testing_common::Integral;
 using testing_common::ProgramRun;
 using testing_common::RunDir;
 
+// The stop names the files the energy is computed from.
+const char* const KIV_SOURCES =
+    ": the files it is computed from (SYSTEM.TESSO, OVERLAP, HAMILTO and FILE04) hold values beyond range\n";
+const char* const ZOLK_SOURCES =
+    ": the files it is computed from (VECTOR, OVERLAP, FOCK, HAMILTO and FILE04) hold values beyond range\n";
+
 TEST(DamagedFile04, ValueBeyondRangeStopsNamingTheEnergy) {
     struct Case {
         const char* program;
@@ -24,13 +32,16 @@ TEST(DamagedFile04, ValueBeyondRangeStopsNamingTheEnergy) {
         const char* absent;
     } cases[] = {
         {"kiv_mol", "", 1.0e308,
-         {" KIV_MOL FAILED: the SCF energy of iteration 1 is not a finite number (Infinity)"}, "VECTOR"},
+         {" KIV_MOL FAILED: the SCF energy of iteration 1 is not a finite number (Infinity)", KIV_SOURCES}, "VECTOR"},
         {"kiv_mol", "", 1.0e10,
-         {" KIV_MOL FAILED: the SCF energy of iteration 1 is 9.", "E+10, too large for its field F22.12"}, "VECTOR"},
-        {"zolk", "", 1.0e308, {" ZOLK STOPPED: the recalculated total energy is not a finite number (NaN)"}, "FILE53"},
+         {" KIV_MOL FAILED: the SCF energy of iteration 1 is 9.", "E+10, too large for its field F22.12", KIV_SOURCES},
+         "VECTOR"},
+        {"zolk", "", 1.0e308,
+         {" ZOLK STOPPED: the recalculated total energy is not a finite number (NaN)", ZOLK_SOURCES}, "FILE53"},
         {"zolk", "DIRECT\n", 1.0e308,
-         {" ZOLK STOPPED: the recalculated total energy is not a finite number (NaN)"}, "FILE53"},
-        {"zolk", "", 1.0e10, {" ZOLK STOPPED: the recalculated total energy is 8.", "E+10, too large for its field F20.12"},
+         {" ZOLK STOPPED: the recalculated total energy is not a finite number (NaN)", ZOLK_SOURCES}, "FILE53"},
+        {"zolk", "", 1.0e10,
+         {" ZOLK STOPPED: the recalculated total energy is 8.", "E+10, too large for its field F20.12", ZOLK_SOURCES},
          "FILE53"},
     };
     for (const Case& c : cases) {
@@ -49,6 +60,41 @@ TEST(DamagedFile04, ValueBeyondRangeStopsNamingTheEnergy) {
         EXPECT_EQ(run.out.find("****"), std::string::npos) << name;
         EXPECT_FALSE(fs::exists(c.absent)) << name;
     }
+}
+
+// An index below 1, which no integral program writes, in any place of an entry: the programs
+// that read FILE04 stop naming the file and the entry, on every path of the transformation.
+TEST(DamagedFile04, IndexBelowOneStopsNamingTheFile) {
+    struct Case {
+        const char* program;
+        const char* options;  // INPUT.ZOL
+        std::string err;      // the start of standard error
+        const char* absent;
+    } cases[] = {
+        {"kiv_mol", "", " KIV_MOL FAILED: FILE04: integral (", "VECTOR"},
+        {"zolk", "", " FILE04 IS DAMAGED -- ZOLK STOPPED: FILE04 holds the integral (", "FILE53"},
+        {"zolk", "DIRECT\n", " FILE04 IS DAMAGED -- ZOLK STOPPED: FILE04 holds the integral (", "FILE53"},
+    };
+    for (const Case& c : cases)
+        for (int place = 0; place < 4; ++place)
+            for (const int index : {0, -1, INT_MIN}) {
+                const std::string name = std::string(c.program) + " " + c.options + "index " +
+                                         std::to_string(place + 1) + " = " + std::to_string(index);
+                RunDir dir("damaged-file04");
+                testing_common::copy_route("water_ccpvdz/molecule.inp");
+                std::vector<Integral> entries = testing_common::read_integral_file(4);
+                int* slot[4] = {&entries[5].i, &entries[5].j, &entries[5].k, &entries[5].l};
+                *slot[place] = index;
+                testing_common::write_integral_file(4, entries);
+                testing_common::write_text("INPUT.ZOL", std::string("*ZOL\n") + c.options + "*END\n");
+                const ProgramRun run = testing_common::run_program(c.program);
+                EXPECT_EQ(run.status, 1) << name << run.err;
+                EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << name << run.err;
+                EXPECT_NE(run.err.find(std::to_string(index)), std::string::npos) << name << run.err;
+                EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << name << run.err;
+                EXPECT_FALSE(fs::exists(c.absent)) << name;
+                testing_common::expect_frame_clean(".");
+            }
 }
 
 }  // namespace

@@ -142,6 +142,20 @@ std::vector<Case> cases() {
          {{"zolk"}, {"vastor"}}, 0, "", {"FILE53", "OVERLAP.MO", "HAMILTO.MO", "KINETIC.MO"}, {}},
         {"more orbitals frozen than occupied", [] { write_text("INPUT.VAS", "*VAS\nFREEZE\n*END\n"); },
          {{"vastor", "5\n"}}, 1, " TOO MANY ORBITALS FROZEN \n", {"FILE53"}, {"OOOO"}},
+        {"MP3 on a transformation that kept no integral below 1",
+         [] {
+             write_text("INPUT.ZOL", "*ZOL\nTHRE3 \n0\n*END\n");
+             write_text("INPUT.VAS", "*VAS\nMP3   \n*END\n");
+         },
+         {{"zolk"}, {"vastor"}}, 1,
+         " MP3 NEEDS THE (oo|vv) AND (vv|vv) INTEGRALS -- VASTOR STOPPED: FILE53 holds no (oo|vv) and no (vv|vv) "
+         "integral, and no integral below 1.0E+00: the thresholds of the transformation dropped them (THRESH or THRE3 "
+         "in INPUT.ZOL)\n",
+         {"FILE53"}, {"OOOO", "VVVV", "VASTOR.RUNNING"}},
+        {"options of vastor cut before their *END", [] { write_text("INPUT.VAS", "*VAS\nMP3   \n"); }, {{"vastor"}}, 1,
+         " YOU SHOULD TERMINATE THE BLOCK VAS BY <*END> -- VASTOR STOPPED: INPUT.VAS ends inside its block *VAS, "
+         "before a line *END\n",
+         {"FILE53"}, {"OOOO", "VASTOR.RUNNING"}},
         {"directory in the way of the integral file", [] { fs::create_directory("FILE53.part"); }, {{"zolk"}}, 2,
          " I/O ERROR: unit 53, file FILE53: cannot be created under its temporary name FILE53.part: Is a directory\n",
          {"FILE53.part", "VECTOR"}, {"FILE53", "ENUC", "ZOLK.RUNNING", "ROUTE.LOCK", "SRTCD_01.TMP", "AO_SRT.TMP"}},

@@ -2,7 +2,10 @@
 // stops (status 1) naming the energy, the integral or the file, and never ends as a success
 // with energies that are not numbers or that fill their fields with asterisks.
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <sstream>
 
 #include "common/route.h"
 #include "vastor_fixture.h"
@@ -78,6 +81,9 @@ TEST_F(DamagedFile53, ValueBeyondRangeStopsNamingTheEnergy) {
         const ProgramRun run = run_program("vastor");
         EXPECT_EQ(run.status, 1) << c.name << run.err;
         for (const std::string& piece : c.err) EXPECT_NE(run.err.find(piece), std::string::npos) << c.name << run.err;
+        EXPECT_NE(run.err.find(": the files it is computed from (VECTOR, FOCK and FILE53) hold values beyond range\n"),
+                  std::string::npos)
+            << c.name << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.name << run.err;
         EXPECT_EQ(lines_of(run.out).back().rfind(c.listing, 0), 0u) << c.name << lines_of(run.out).back();
         expect_no_bad_number(run, c.name);
@@ -132,6 +138,102 @@ TEST_F(DamagedFile53, RecordsAfterTheEndRecordStopTheRun) {
     EXPECT_EQ(run.out.find("CORRELATION ENERGY"), std::string::npos);
 }
 
+// A file cut short, emptied, holding an integral twice or written in another index
+// convention reads without an error of its records or lines; the run stops naming what is
+// wrong instead of giving energies of the integrals left. The listing shows no energy.
+TEST_F(DamagedFile53, IncompleteRepeatedOrReorderedIntegralsStopTheRun) {
+    const std::string text = read_file("MOTWO_FORMATTED");
+    const std::vector<std::string> lines = lines_of(text);
+    const auto text_of = [](const std::vector<std::string>& l) {
+        std::string t;
+        for (const std::string& x : l) t += x + "\n";
+        return t;
+    };
+    const auto swapped = [](std::vector<Entry> v) {
+        for (Entry& e : v)
+            if (e.k != 0) e = {e.j, e.i, e.l, e.k, e.v};
+        return v;
+    };
+    const std::string incomplete = " FILE53 IS INCOMPLETE -- VASTOR STOPPED: FILE53 holds no self-repulsion (";
+    const std::string cut = ", far below any self-repulsion: the file is cut short or damaged\n";
+    const std::string reordered = "), whose indices are not in the order of the file (i <= j, k <= l): the file is "
+                                  "damaged, or written by a program with another index convention\n";
+    struct Case {
+        const char* name;
+        const char* options;  // INPUT.VAS: FORMAT where FILE53 is read as text
+        std::function<void()> make;
+        std::vector<std::string> err;  // the start of its line, then pieces of it
+    } cases[] = {
+        {"text cut at the end of a line", "FORMAT\nMP3   \n",
+         [&] { write_text("FILE53", text_of({lines.begin(), lines.begin() + lines.size() / 3})); },
+         {incomplete, cut}},
+        {"(11|11) lost", "",
+         [&] {
+             std::vector<Entry> damaged;
+             for (const Entry& e : entries)
+                 if (!(e.i == 1 && e.j == 1 && e.k == 1 && e.l == 1)) damaged.push_back(e);
+             write_file53(damaged);
+         },
+         {incomplete + "1,1,1,1) of orbital 1 but integrals down to ", cut}},
+        {"empty text", "FORMAT\nMP3   \n", [] { write_text("FILE53", ""); },
+         {" FILE53 HOLDS NO TWO-ELECTRON INTEGRAL -- VASTOR STOPPED: FILE53 holds no two-electron integral: the "
+          "file is empty or damaged"}},
+        {"one-electron entries alone", "",
+         [&] {
+             std::vector<Entry> one;
+             for (const Entry& e : entries)
+                 if (e.k == 0) one.push_back(e);
+             write_file53(one);
+         },
+         {" FILE53 HOLDS NO TWO-ELECTRON INTEGRAL -- VASTOR STOPPED: "}},
+        {"an (ov|ov) line twice", "FORMAT\n",
+         [&] {
+             std::vector<std::string> l = lines;
+             const Entry e = first(entries, ovov);
+             char line[80];
+             std::snprintf(line, sizeof line, "%5d%5d%5d%5d%24.16E", e.i, e.j, e.k, e.l, e.v);
+             l.insert(l.begin() + l.size() / 2, line);
+             write_text("FILE53", text_of(l));
+         },
+         {" EQUAL INDICES ENCOUNTERED! -- VASTOR STOPPED: FILE53 holds the integral (",
+          ") twice: the file is damaged (records or lines doubled, or files joined)\n"}},
+        {"text of pairs in the other order", "FORMAT\n",
+         [&] {
+             std::ostringstream t;
+             for (const Entry& e : swapped(entries)) support::write_intline(t, e.i, e.j, e.k, e.l, e.v);
+             write_text("FILE53", t.str());
+         },
+         {" FILE53 IS DAMAGED OR NOT OF ZOLK -- VASTOR STOPPED: FILE53 holds the integral (", reordered}},
+        {"file of pairs in the other order", "MP3   \n", [&] { write_file53(swapped(entries)); },
+         {" FILE53 IS DAMAGED OR NOT OF ZOLK -- VASTOR STOPPED: FILE53 holds the integral (", reordered}},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        write_text("INPUT.VAS", std::string("*VAS\n") + c.options + "*END\n");
+        const ProgramRun run = run_program("vastor");
+        EXPECT_EQ(run.status, 1) << c.name << run.err;
+        EXPECT_EQ(run.err.rfind(c.err[0], 0), 0u) << c.name << run.err;
+        for (const std::string& piece : c.err) EXPECT_NE(run.err.find(piece), std::string::npos) << c.name << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.name << run.err;
+        EXPECT_EQ(run.out.find("CORRELATION ENERGY"), std::string::npos) << c.name;
+        expect_no_bad_number(run, c.name);
+    }
+}
+
+// A header that gives records longer than the suite's: the line names the file and why.
+TEST_F(DamagedFile53, HeaderOfLongerRecordsNamesTheFile) {
+    std::string file = read_file("FILE53");
+    const std::int32_t len = 8192;
+    std::memcpy(&file[4], &len, 4);
+    write_text("FILE53", file);
+    const ProgramRun run = run_program("vastor");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, " WE CANNOT HOLD THE BUFFERS IN MEMORY -- VASTOR STOPPED: unit 53, file FILE53: its header "
+                       "gives records of 8192 entries, more than the 4096 of the suite: the file is damaged or not an "
+                       "integral file of the suite\n");
+    EXPECT_EQ(run.out.find("CORRELATION ENERGY"), std::string::npos);
+}
+
 // An SCF energy from FILE53 hartrees away from FOCK's: the warning names a file of another
 // SCF, or a damaged one, beside loose thresholds; a smaller difference keeps its text.
 TEST_F(DamagedFile53, ScfEnergyHartreesAwayNamesTheFileToo) {
@@ -143,11 +245,10 @@ TEST_F(DamagedFile53, ScfEnergyHartreesAwayNamesTheFileToo) {
         std::function<void()> make;
         std::string ending;
     } cases[] = {
-        {"(11|11) lost",
+        {"(11|11) halved",
          [&] {
-             std::vector<Entry> damaged;
-             for (const Entry& e : entries)
-                 if (!(e.i == 1 && e.j == 1 && e.k == 1 && e.l == 1)) damaged.push_back(e);
+             std::vector<Entry> damaged = entries;
+             first(damaged, [](const Entry& e) { return e.i == 1 && e.j == 1 && e.k == 1 && e.l == 1; }).v *= 0.5;
              write_file53(damaged);
          },
          thresholds + ", or FILE53 is not of this SCF or is damaged\n"},

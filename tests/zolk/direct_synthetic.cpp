@@ -126,7 +126,7 @@ TEST_P(Boundary, IndicesOutsideTheBasisStopBeforeFile53) {
     };
     const Bad cases[] = {
         {{{1, 1, 1, 1, 1.0}, {2, 3, 1, c.n + 1, 0.5}}, "FILE04: THE INTEGRAL (1 " + std::to_string(c.n + 1) + "|2 3)"},
-        {{{1, 1, 1, 1, 1.0}, {0, 3, 1, 2, 0.5}}, " ITRANG: I<1"},
+        {{{1, 1, 1, 1, 1.0}, {0, 3, 1, 2, 0.5}}, " FILE04 IS DAMAGED "},
         {{{1, 1, 1, 1, 1.0}, {2, 2, 1, 2, 0.5}}, "FILE04: NO INTEGRAL OVER FUNCTIONS BEYOND 2 OF THE "}};
     for (const Bad& b : cases) {
         RunDir dir("zolk-syn");

@@ -304,7 +304,7 @@ TEST(ProgramRuns, FilesOfTwoRuns) {
             EXPECT_TRUE(has(run.err, "): VECTOR is damaged, or not of the molecule, geometry and basis of OVERLAP")) << c.name << run.err;
             EXPECT_TRUE(has(run.out, "\n " + orbitals)) << c.name;
         } else {
-            EXPECT_EQ(run.err, c.stops ? " VECTOR, FOCK, HAMILTO AND FILE04 DO NOT BELONG TOGETHER \n" : "") << c.name;
+            EXPECT_EQ(run.err, c.stops ? " VECTOR, OVERLAP, FOCK, HAMILTO AND FILE04 DO NOT BELONG TOGETHER \n" : "") << c.name;
         }
         EXPECT_EQ(has(run.out, "MORE THAN THE THRESHOLDS IN FORCE CAN EXPLAIN"), c.stops == ENERGY) << c.name;
         for (const char* f : {"FILE53", "ENUC", "FOCK.MO", "CORR.INPDAT", "OVERLAP.MO", "HAMILTO.MO"})
