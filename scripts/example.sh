@@ -110,7 +110,18 @@ exec 9< "$root/build/.lock"
 flock -s 9
 
 check_run
-if [ -e "$run" ] && ! rm -rf -- "$run"; then
+# The earlier run goes with its mark last: killed meanwhile, the example leaves a folder that
+# the next one still knows as its own (marked, or empty).
+remove_run() {
+    local entries=() e
+    shopt -s dotglob nullglob
+    for e in "$run"/*; do
+        [ "$e" = "$run/$mark" ] || entries+=("$e")
+    done
+    shopt -u dotglob nullglob
+    rm -rf -- "${entries[@]}" && rm -f -- "$run/$mark" && rmdir -- "$run"
+}
+if [ -e "$run" ] && ! remove_run; then
     echo "example.sh: the earlier run in $run cannot be removed (above); move it away" >&2
     exit 1
 fi
