@@ -166,7 +166,13 @@ int take_lock(const ProgramFiles& f) {
                       << std::strerror(errno) << ")\n";
             return 2;
         }
-        const int fd = ::open(LOCK_FILE, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        int fd = ::open(LOCK_FILE, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EACCES) {
+            // the lock file of another user of the directory, left by a run killed outright:
+            // locked through a descriptor for reading
+            fd = ::open(LOCK_FILE, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0 && errno == ENOENT) errno = EACCES;  // none, and none can be made
+        }
         if (fd < 0 && errno == ELOOP) continue;  // a link put there meanwhile
         if (fd < 0) {
             std::cerr << " I/O ERROR: the lock file " << LOCK_FILE << " cannot be created in the run directory ("
@@ -174,9 +180,15 @@ int take_lock(const ProgramFiles& f) {
             return 2;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            if (err != EWOULDBLOCK) {
+                std::cerr << " I/O ERROR: the lock file " << LOCK_FILE << " in the run directory cannot be locked ("
+                          << std::strerror(err) << ")\n";
+                return 2;
+            }
             std::cerr << " " << upper(f.name) << " NOT STARTED: another program of the suite is running in this "
                       << "directory (it holds " << LOCK_FILE << "); run one program at a time\n";
-            ::close(fd);
             return 1;
         }
         struct stat held, named;

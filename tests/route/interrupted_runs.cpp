@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -155,6 +156,29 @@ TEST_P(InterruptedRun, SigkillAtAnyStepIsRepairedByTheNextRun) {
             }
         }
     }
+}
+
+// A run killed outright leaves the lock file. Where that is another user's in a shared run
+// directory (here one this process may only read), the next run takes the lock all the same.
+TEST(InterruptedRunLock, LockFileThatOnlyReadsIsTaken) {
+    RunDir dir("stale-lock");
+    const Case c{"pirnel", Program::PIRNEL, nullptr, nullptr};
+    prepare(c);
+    write_text(support::LOCK_FILE, "");
+    fs::permissions(support::LOCK_FILE, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::vector<std::string> argv = {files(c).name};
+    if (::geteuid() == 0) {
+        // root writes any file; without its capabilities it keeps to the permissions
+        if (testing_common::process_detail::command_path("setpriv") == "setpriv")
+            GTEST_SKIP() << "no setpriv to run the program as root without its capabilities";
+        argv.insert(argv.begin(), {"setpriv", "--bounding-set=-all"});
+    }
+    EXPECT_EQ(testing_common::run_child(testing_common::Launch(argv, "", "listing", "errors")), 0)
+        << read_file("errors");
+    EXPECT_EQ(read_file("errors"), "");
+    EXPECT_EQ(frame_left(c), std::vector<std::string>{});
+    expect_all_or_none(c);
+    EXPECT_TRUE(fs::exists("FILE04"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
