@@ -110,7 +110,18 @@ exec 9< "$root/build/.lock"
 flock -s 9
 
 check_run
-if [ -e "$run" ] && ! rm -rf -- "$run"; then
+# The earlier run goes with its mark last: killed meanwhile, the example leaves a folder that
+# the next one still knows as its own (marked, or empty).
+remove_run() {
+    local entries=() e
+    shopt -s dotglob nullglob
+    for e in "$run"/*; do
+        [ "$e" = "$run/$mark" ] || entries+=("$e")
+    done
+    shopt -u dotglob nullglob
+    rm -rf -- "${entries[@]}" && rm -f -- "$run/$mark" && rmdir -- "$run"
+}
+if [ -e "$run" ] && ! remove_run; then
     echo "example.sh: the earlier run in $run cannot be removed (above); move it away" >&2
     exit 1
 fi
@@ -122,20 +133,19 @@ cd -- "$run"
 declare -A secs
 
 # step <program> [standard input]: runs one program with its listing in <program>.output;
-# a failure ends the example with the program's message and status.
+# a failure ends the example with the program's message and status. The message is kept in
+# memory, not on the run's disk: on a full disk it still reaches the user.
 step() {
-    local prog=$1 input=${2:-/dev/null} rc=0 t0=${EPOCHREALTIME/,/.} t1
-    "$bin/$prog" < "$input" > "$prog.output" 2> "$prog.err" || rc=$?
+    local prog=$1 input=${2:-/dev/null} rc=0 err t0=${EPOCHREALTIME/,/.} t1
+    err=$("$bin/$prog" < "$input" 2>&1 > "$prog.output") || rc=$?
     t1=${EPOCHREALTIME/,/.}
     secs[$prog]=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.2f", b - a}')
+    # the message of a failure, or the warnings of a run that went through
+    if [ -n "$err" ]; then printf '%s\n' "$err" >&2; fi
     if [ "$rc" -ne 0 ]; then
-        cat "$prog.err" >&2
         echo "example.sh: $prog failed with exit status $rc; its listing is $run/$prog.output" >&2
         exit "$rc"
     fi
-    # warnings of a run that went through
-    if [ -s "$prog.err" ]; then cat "$prog.err" >&2; fi
-    rm -f "$prog.err"
 }
 
 "$bin/dubra_1"

@@ -1,6 +1,7 @@
 #include "support/frame.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,20 @@ std::string stop_line(const Stop& s, const std::string& name) {
 
 std::string out_of_memory(const std::string& name) {
     return " OUT OF MEMORY -- " + (name.empty() ? std::string("RUN") : name) + " STOPPED";
+}
+
+// A line for the user on standard error. Where that cannot take it (on a full disk, the
+// listing has taken the last free block) it ends the listing instead, whose last block
+// mostly has room for it.
+void tell(const std::string& line) {
+    std::cerr << line + '\n' << std::flush;
+    if (std::cerr || !std::cout) return;
+    std::cerr.clear();
+    struct stat out, err;
+    if (::fstat(1, &out) != 0 || ::fstat(2, &err) != 0 || (out.st_dev == err.st_dev && out.st_ino == err.st_ino))
+        return;
+    std::cout << line << '\n';
+    std::cout.flush();
 }
 
 }  // namespace
@@ -106,9 +121,9 @@ int run_program(void (*body)(), const std::string& name, void (*settle)(bool fai
     // rest of the listing, then find room
     if (settle != nullptr) settle(status != 0 || !std::cout);
     std::cout.flush();
-    if (!line.empty()) std::cerr << line << '\n';
+    if (!line.empty()) tell(line);
     if (checked && !std::cout) {
-        std::cerr << " I/O ERROR: " << write_failure(std::cout) << '\n';
+        tell(" I/O ERROR: " + write_failure(std::cout));
         status = 2;
     }
     return status;

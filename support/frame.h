@@ -21,7 +21,8 @@ const std::string& rule_line();
 // and, where the allocation named itself, ": <what> needs <n> MB"). settle, where given,
 // is called once the run has ended, whether it failed, before the rest of the listing and
 // the line are written: what a failed run made is removed first, so that on a full disk
-// they find room.
+// they find room. A line that standard error cannot take (the listing has taken the last
+// free block of the disk) ends the listing instead.
 int run_program(void (*body)(), const std::string& name = "", void (*settle)(bool failed) = nullptr);
 
 // For a program's main, before anything else: standard output through a buffer that keeps

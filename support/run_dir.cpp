@@ -134,6 +134,25 @@ extern "C" void on_signal(int sig) {
     ::_exit(128 + sig);
 }
 
+// The handled signals held back while the files of the run and what the handler knows of
+// them change together (the lock taken and the handler set, the marker made and noted, the
+// run settled): one that comes meanwhile is taken once they agree again.
+class HeldSignals {
+public:
+    HeldSignals() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int sig : HANDLED) sigaddset(&held, sig);
+        ::sigprocmask(SIG_BLOCK, &held, &was_);
+    }
+    ~HeldSignals() { ::sigprocmask(SIG_SETMASK, &was_, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t was_;
+};
+
 // The lock file, held until the run ends and removed then. A lock taken on a file that
 // its holder removed meanwhile is taken again on the file of that name. The lock file is
 // never opened through a link: no program of the suite makes one, so a link (or another
@@ -147,7 +166,13 @@ int take_lock(const ProgramFiles& f) {
                       << std::strerror(errno) << ")\n";
             return 2;
         }
-        const int fd = ::open(LOCK_FILE, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        int fd = ::open(LOCK_FILE, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EACCES) {
+            // the lock file of another user of the directory, left by a run killed outright:
+            // locked through a descriptor for reading
+            fd = ::open(LOCK_FILE, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0 && errno == ENOENT) errno = EACCES;  // none, and none can be made
+        }
         if (fd < 0 && errno == ELOOP) continue;  // a link put there meanwhile
         if (fd < 0) {
             std::cerr << " I/O ERROR: the lock file " << LOCK_FILE << " cannot be created in the run directory ("
@@ -155,9 +180,15 @@ int take_lock(const ProgramFiles& f) {
             return 2;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            if (err != EWOULDBLOCK) {
+                std::cerr << " I/O ERROR: the lock file " << LOCK_FILE << " in the run directory cannot be locked ("
+                          << std::strerror(err) << ")\n";
+                return 2;
+            }
             std::cerr << " " << upper(f.name) << " NOT STARTED: another program of the suite is running in this "
                       << "directory (it holds " << LOCK_FILE << "); run one program at a time\n";
-            ::close(fd);
             return 1;
         }
         struct stat held, named;
@@ -193,6 +224,8 @@ int enter(const ProgramFiles& f) {
     // the names are spelled out before the lock: a shortage here leaves nothing behind
     std::vector<std::string> leftovers = scratch_names(f);
     for (const std::string& r : f.results) leftovers.push_back(r + ".part");
+    // from the lock on, a signal finds the handler that removes it
+    const HeldSignals held;
     if (const int refused = take_lock(f); refused != 0) return refused;
     for (const ProgramFiles& e : route()) {
         if (e.program == f.program) break;
@@ -242,6 +275,8 @@ int enter(const ProgramFiles& f) {
 void leave(bool failed) {
     if (CURRENT.left) return;
     CURRENT.left = true;
+    // a signal now would find half the files of a failed run removed and the marker gone
+    const HeldSignals held;
     // from here a signal must not take the results of a complete run
     const bool begun = CURRENT.begun;
     CURRENT.begun = 0;
@@ -322,12 +357,17 @@ void begin_work(Program p, const std::vector<std::string>& kept) {
         return;
     }
     CURRENT.writes = std::move(writes);
-    const int fd = create_new(CURRENT.program->marker);
-    if (fd < 0)
-        io_error(std::string("cannot create the file ") + CURRENT.program->marker + " (" + std::strerror(errno) + ")");
-    ::close(fd);
-    CURRENT.marked = 1;
-    CURRENT.begun = 1;
+    {
+        // a marker made is a marker the handler removes
+        const HeldSignals held;
+        const int fd = create_new(CURRENT.program->marker);
+        if (fd < 0)
+            io_error(std::string("cannot create the file ") + CURRENT.program->marker + " (" + std::strerror(errno) +
+                     ")");
+        ::close(fd);
+        CURRENT.marked = 1;
+        CURRENT.begun = 1;
+    }
     remove_files(CURRENT.writes);
     bool later = false;
     for (const ProgramFiles& e : route()) {

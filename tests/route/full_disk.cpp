@@ -144,6 +144,37 @@ TEST_P(FullDisk, TheReasonReachesStandardErrorAndTheRunLeavesNothing) {
     fs::current_path(dir.path());
 }
 
+// A disk so full that the listing takes its last free block: standard error, a file of its
+// own there, has no room for the line of the failure, which then ends the listing.
+TEST(FullDiskListing, TheLineEndsTheListingWhereStandardErrorHasNoRoom) {
+    const Case cases[] = {
+        {"pirnel", support::Program::PIRNEL, "water_ccpvdz/molecule.inp", nullptr, nullptr, nullptr, 0},
+        {"zolk", support::Program::ZOLK, "water_ccpvdz/molecule.inp", nullptr, nullptr, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunDir dir("full-disk-listing");
+        SmallDisk disk(dir.path() / "disk", "8m");
+        if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here (it takes root)";
+        fs::current_path("disk");
+        prepare(c);
+        struct statvfs s {};
+        ASSERT_EQ(::statvfs(".", &s), 0);
+        ASSERT_NO_FATAL_FAILURE(fill_but(s.f_bsize));  // one block
+        std::set<std::string> before = entries();
+
+        EXPECT_EQ(run(c), 2);
+        EXPECT_EQ(read_file("errors"), "");
+        const std::vector<std::string> listing = lines_of(read_file("listing"));
+        ASSERT_FALSE(listing.empty());
+        EXPECT_EQ(listing.back().rfind(" I/O ERROR: ", 0), 0u) << listing.back();
+        EXPECT_NE(listing.back().find("No space left on device"), std::string::npos) << listing.back();
+        before.insert({"listing", "errors"});
+        EXPECT_EQ(entries(), before);
+        fs::current_path(dir.path());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Route, FullDisk,
     ::testing::Values(
