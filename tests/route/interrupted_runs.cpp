@@ -56,9 +56,13 @@ void prepare(const Case& c) {
 // The program's run with the signal sent after its step-th change of a file (nullopt: no
 // signal; the count of steps goes to the file "steps"): its wait status.
 int run(const Case& c, std::optional<long> step, int sig) {
+    // LD_PRELOAD splits its list at blanks and colons, which the checkout's path may hold:
+    // the library is named through a link in the working directory
+    const char* preload = "signal_at_call.so";
+    if (!fs::is_symlink(preload)) fs::create_symlink(SUITE_SIGNAL_AT_CALL, preload);
     // a sanitizer build checks that its runtime comes first
     const char* asan = std::getenv("ASAN_OPTIONS");
-    std::vector<std::string> argv = {"env", std::string("LD_PRELOAD=") + SUITE_SIGNAL_AT_CALL,
+    std::vector<std::string> argv = {"env", std::string("LD_PRELOAD=./") + preload,
                                       "SUITE_SIGNAL=" + std::to_string(sig),
                                       std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
                                           "verify_asan_link_order=0"};
