@@ -591,6 +591,29 @@ std::string format(std::string_view layout, std::initializer_list<FmtItem> items
     return format(layout, std::span<const FmtItem>(items.begin(), items.size()));
 }
 
+std::string field_of(std::string_view layout, std::size_t item) {
+    const Layout& lay = compiled(layout);
+    // the fields that take items: those of the whole layout, then of each pass from the restart
+    std::vector<const Field*> first, again;
+    for (std::size_t k = 0; k < lay.fields.size(); ++k) {
+        const Op op = lay.fields[k].op;
+        if (op == Op::Literal || op == Op::Blanks || op == Op::Slash) continue;
+        first.push_back(&lay.fields[k]);
+        if (k >= lay.restart) again.push_back(&lay.fields[k]);
+    }
+    if (item >= first.size() && again.empty()) bad_layout(layout, "items left over but no field to take them");
+    const Field& f = item < first.size() ? *first[item] : *again[(item - first.size()) % again.size()];
+    std::string s;
+    switch (f.op) {
+    case Op::Int: s = "I" + std::to_string(f.w) + (f.has_m ? "." + std::to_string(f.d) : ""); break;
+    case Op::Fix: s = "F" + std::to_string(f.w) + "." + std::to_string(f.d); break;
+    case Op::Exp: s = "E" + std::to_string(f.w) + "." + std::to_string(f.d); break;
+    case Op::TextW: s = "A" + std::to_string(f.w); break;
+    default: s = "A"; break;
+    }
+    return s;
+}
+
 bool fits_field(double x, std::string_view field) {
     if (!std::isfinite(x)) return false;
     std::string layout = "(";

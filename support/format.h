@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <initializer_list>
 #include <ostream>
 #include <span>
@@ -35,6 +36,9 @@ void write_format(std::ostream& out, std::string_view layout, std::initializer_l
 // The same, returned as text (newlines included).
 std::string format(std::string_view layout, std::initializer_list<FmtItem> items);
 std::string format(std::string_view layout, std::span<const FmtItem> items);
+// The descriptor ("F20.12", "E12.4", "I4", "A8", "A") of the field that takes item number
+// item (from 0) of a write through the layout, as write_format deals the items out.
+std::string field_of(std::string_view layout, std::size_t item);
 // Whether x, written in the field of an F or E descriptor ("F20.12"), shows as a number:
 // finite, and not the asterisks of a value too wide for the field.
 bool fits_field(double x, std::string_view field);

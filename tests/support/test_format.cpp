@@ -123,6 +123,24 @@ TEST(WriteFormat, RecordsAndRestart) {
     });
 }
 
+// The field that takes each item, as the writer deals them out: repeat counts unrolled,
+// and past the end of the layout from its restart.
+TEST(WriteFormat, FieldOfAnItem) {
+    struct Case {
+        const char* layout;
+        std::vector<const char*> fields;
+    } cases[] = {
+        {"(A8,4F16.10)", {"A8", "F16.10", "F16.10", "F16.10", "F16.10", "A8", "F16.10"}},
+        {"(' ITER ',I4,'   ENERGY ',F22.12,'   CHANGE ',E12.4,2X,I2.1,/,A)",
+         {"I4", "F22.12", "E12.4", "I2.1", "A", "I4"}},
+        {"(I1,2(I2,2(F5.1)))", {"I1", "I2", "F5.1", "F5.1", "I2", "F5.1", "F5.1", "I2", "F5.1", "F5.1", "I2"}},
+    };
+    for (const Case& c : cases)
+        for (std::size_t k = 0; k < c.fields.size(); ++k)
+            EXPECT_EQ(support::field_of(c.layout, k), c.fields[k]) << c.layout << ", item " << k;
+    EXPECT_THROW(support::field_of("(I2,2('x'))", 1), std::logic_error);  // none to restart on
+}
+
 TEST(WriteFormat, StreamGetsTheSameText) {
     std::ostringstream os;
     for (int i = 1; i <= 3; ++i) support::write_format(os, "(4I5,E24.16)", {i, 1, 1, 1, 0.1 * i});
