@@ -37,8 +37,8 @@ void work() {
     support::write_free(std::cout, {"        NATOMS ", k.NATOM});
     support::write_free(std::cout, {"        NBAS   ", k.NBAS});
     k.E0 = nuclear_repulsion();
-    support::check_energy("the nuclear repulsion energy", k.E0, "F22.12");
-    support::write_format(std::cout, "(' NUCLEAR REPULSION ENERGY ',F22.12)", {k.E0});
+    support::write_energies(std::cout, "(' NUCLEAR REPULSION ENERGY ',F22.12)",
+                            {support::Energy{"the nuclear repulsion energy", k.E0}});
 
     open_input(in, "GUESS", "run the input generator with the keyword TESSO first");
     k.NOCC = read_guess(in, k.NBAS);
@@ -67,19 +67,17 @@ void work() {
     scf();
     support::CPUMSGF("SCF ");
 
-    support::check_energy("the total SCF energy", k.ETOT, "F22.12");
-    support::check_energy("the one-electron SCF energy", k.E1, "F22.12");
-    support::check_energy("the two-electron SCF energy", k.E2, "F22.12");
+    using support::Energy;
+    support::write_energies(std::cout,
+                            "(/,' SCF CONVERGED IN ',I4,' ITERATIONS',/,/,' TOTAL ENERGY        ',F22.12,/,"
+                            "' NUCLEAR REPULSION   ',F22.12,/,' ONE-ELECTRON ENERGY ',F22.12,/,"
+                            "' TWO-ELECTRON ENERGY ',F22.12,/)",
+                            {k.NITER, Energy{"the total SCF energy", k.ETOT}, k.E0,
+                             Energy{"the one-electron SCF energy", k.E1}, Energy{"the two-electron SCF energy", k.E2}});
     // finite; the field of an orbital energy may be too narrow in a sound run (a tight
     // primitive gives 1.5D8 hartree)
     for (int i = 1; i <= k.NBAS; ++i)
         support::check_energy("the orbital energy of MO " + std::to_string(i), k.ORBEN[i - 1]);
-    std::cout << '\n';
-    support::write_format(std::cout, "(' SCF CONVERGED IN ',I4,' ITERATIONS',/)", {k.NITER});
-    support::write_format(std::cout,
-                          "(' TOTAL ENERGY        ',F22.12,/,' NUCLEAR REPULSION   ',F22.12,/,"
-                          "' ONE-ELECTRON ENERGY ',F22.12,/,' TWO-ELECTRON ENERGY ',F22.12,/)",
-                          {k.ETOT, k.E0, k.E1, k.E2});
     support::write_free(std::cout, {" ORBITAL ENERGIES (", k.NOCC, " DOUBLY OCCUPIED)"});
     std::vector<support::FmtItem> orb;
     for (int i = 1; i <= k.NBAS; ++i) {

@@ -260,10 +260,9 @@ void scf(int maxit) {
             mul_tn(k.X, t, eo, n);
             used = diis.extrapolate(k.F, eo, fx);
         }
-        support::check_energy("the SCF energy of iteration " + std::to_string(it), etot, "F22.12");
-        support::write_format(
+        support::write_energies(
             std::cout, "(' ITER ',I4,'   ENERGY ',F22.12,'   CHANGE ',E12.4,'   FDS-SDF ',E12.4,'   DIIS ',I2)",
-            {it, etot, change, errmax, used});
+            {it, support::Energy{"the SCF energy of iteration " + std::to_string(it), etot}, change, errmax, used});
         std::cout.flush();
         if (converged) break;
         diagonalise(fx, k.C, k.ORBEN);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 #include <utility>
+#include <vector>
 
 #include "support/format.h"
 #include "support/stop.h"
@@ -75,25 +76,41 @@ std::string shown(double x) {
     return s.substr(s.find_first_not_of(' '));
 }
 
-}  // namespace
-
-void energy_sources(std::string files) { sources = std::move(files); }
-
-void check_energy(std::string_view name, double value, std::string_view field) {
-    const bool finite = std::isfinite(value);
-    if (finite && (field.empty() || fits_field(value, field))) return;
+// The energy is not a finite number, or does not fit field (none on a free-format line).
+[[noreturn]] void refuse(std::string_view name, double value, std::string_view field) {
     std::string upper(name);
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::string x = shown(value);
     const std::string from =
         "the files it is computed from" + (sources.empty() ? "" : " (" + sources + ")") + " hold values beyond range";
-    if (!finite) {
+    if (!std::isfinite(value)) {
         write_free(std::cout, {" ", upper, " IS NOT A FINITE NUMBER (", x, ")"});
         stop("", std::string(name) + " is not a finite number (" + x + "): " + from);
     }
     write_free(std::cout, {" ", upper, ", ", x, ", DOES NOT FIT ITS FIELD ", field});
     stop("", std::string(name) + " is " + x + ", too large for its field " + std::string(field) + " in the listing: " +
                  from);
+}
+
+}  // namespace
+
+void energy_sources(std::string files) { sources = std::move(files); }
+
+void check_energy(std::string_view name, double value) {
+    if (!std::isfinite(value)) refuse(name, value, {});
+}
+
+void write_energies(std::ostream& out, std::string_view layout, std::initializer_list<EnergyItem> items) {
+    std::vector<FmtItem> line;
+    line.reserve(items.size());
+    for (const EnergyItem& e : items) {
+        if (e.energy) {
+            const std::string field = field_of(layout, line.size());
+            if (!fits_field(e.item.x, field)) refuse(e.name, e.item.x, field);
+        }
+        line.push_back(e.item);
+    }
+    write_format(out, layout, line);
 }
 
 }  // namespace support

@@ -2,9 +2,13 @@
 // The SCF energy recalculated from the MO integrals against the energy the SCF program
 // wrote to FOCK: files of different runs give energies that differ by far more than the
 // integrals dropped below the thresholds can explain.
+#include <concepts>
+#include <initializer_list>
+#include <ostream>
 #include <string>
 #include <string_view>
 
+#include "support/format.h"
 #include "support/matrix.h"
 
 namespace support {
@@ -34,11 +38,32 @@ void check_same_run(const std::string& label_a, double a, const std::string& lab
 // another SCF, or a damaged one.
 void warn_loose_thresholds(const std::string& program, double difference, const std::string& integrals = "");
 
-// An energy about to be printed in field (an F descriptor, "F20.12"; none for a free-format
-// line, which holds any finite number). One that is not a finite number, or that does not
-// fit its field (the listing would show asterisks), is no result: the listing names it, and
-// the run stops (status 1) with the energy and its value on standard error.
-void check_energy(std::string_view name, double value, std::string_view field = {});
+// An energy among the items of a printed line: its name, as a stop names it, and its value.
+struct Energy {
+    std::string_view name;
+    double value;
+};
+
+// An item of a line that prints energies: an energy, or any item of the layout writer.
+struct EnergyItem {
+    FmtItem item;
+    std::string_view name;  // of an energy
+    bool energy = false;
+    EnergyItem(Energy e) : item(e.value), name(e.name), energy(true) {}
+    template <class T>
+        requires std::constructible_from<FmtItem, const T&>
+    EnergyItem(const T& v) : item(v) {}
+};
+
+// Writes the items through the layout as write_format does, once every energy among them
+// is a result: a finite number that shows in the field the layout gives it, not asterisks.
+// Otherwise nothing of the line is written: the listing names the first energy that is
+// not, and the run stops (status 1) with the energy and its value on standard error.
+void write_energies(std::ostream& out, std::string_view layout, std::initializer_list<EnergyItem> items);
+// An energy printed on a free-format line, which holds any finite number, or in a field a
+// sound value may outgrow (an orbital energy: a tight primitive gives 1.5D8 hartree): one
+// that is not a finite number stops the run in the same way.
+void check_energy(std::string_view name, double value);
 // The input files the energies of the program are computed from, as that stop names them
 // ("VECTOR, FOCK and FILE53"); set once by the program, none named until then.
 void energy_sources(std::string files);

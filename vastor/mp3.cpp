@@ -3,6 +3,7 @@
 #include "vastor/mp3.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <iostream>
 #include <string>
 
@@ -20,19 +21,16 @@ namespace {
 
 using support::write_free;
 
-void open_scratch(Mp3File f) {
+// The record loop over one scratch file: every valid entry goes to each(entry); the file is
+// closed and deleted after its end record. Returns the number of entries read.
+template <class Each>
+int read_scratch(Mp3File f, Each&& each) {
     const std::string name = MP3NAME[f];
-    if (!SCR.FILE[f].open_read(name, MP3UNIT[f])) {
+    support::RecordFile& file = SCR.FILE[f];
+    if (!file.open_read(name, MP3UNIT[f])) {
         write_free(std::cout, {" what happened to file " + name + "?"});
         support::stop("", "the MP3 scratch file " + name + " written by this run cannot be opened");
     }
-}
-
-// The record loop over one opened scratch file: every valid entry goes to each(entry); the
-// file is closed and deleted after its end record. Returns the number of entries read.
-template <class Each>
-int read_scratch(Mp3File f, Each&& each) {
-    support::RecordFile& file = SCR.FILE[f];
     Mp3Entry* buf = SCR.BUF[f];
     int count = 0;
     for (;;) {
@@ -52,6 +50,26 @@ int read_scratch(Mp3File f, Each&& each) {
     }
     file.remove();
     return count;
+}
+
+// One group of diagrams done: the integrals read from its file (none for 9 - 12), each of
+// its energies (all checked before one is printed), and the time.
+struct GroupLine {
+    const char* diagrams;  // "5 + 6"
+    double value;
+};
+constexpr int NO_FILE = -1;
+
+void group_done(int read, std::initializer_list<GroupLine> lines, const char* step) {
+    if (read != NO_FILE) write_free(std::cout, {" read ", read, " integrals "});
+    for (const GroupLine& l : lines)
+        support::check_energy(std::string("the MP3 energy of diagrams ") + l.diagrams, l.value);
+    for (const GroupLine& l : lines) {
+        std::string diagrams = l.diagrams;
+        diagrams.resize(8, ' ');  // the values in one column
+        write_free(std::cout, {" diagrams ", diagrams, l.value});
+    }
+    support::CPUMSGF(step);
 }
 
 void refuse_partial_transformation() {
@@ -77,32 +95,21 @@ void mp3_step() {
 
     r.E912 = 4.0 * dense.sum_912();
     r.E3 = r.E912;
-    support::check_energy("the MP3 energy of diagrams 9 - 12", r.E912);
-    write_free(std::cout, {" diagrams 9 - 12  ", r.E912});
-    support::CPUMSGF("9-12");
+    group_done(NO_FILE, {{"9 - 12", r.E912}}, "9-12");
 
-    open_scratch(VVVV);
     dense.vvvv_begin();
     int count = read_scratch(VVVV, [&](const Mp3Entry& e) { dense.vvvv_add(e); });
     r.E12 = 2.0 * dense.vvvv_end();
     r.E3 = r.E12 + r.E3;
-    write_free(std::cout, {" read ", count, " integrals "});
-    support::check_energy("the MP3 energy of diagrams 1 and 2", r.E12);
-    write_free(std::cout, {" diagrams 1 and 2 ", r.E12});
-    support::CPUMSGF("1+2 ");
+    group_done(count, {{"1 and 2", r.E12}}, "1+2 ");
 
-    open_scratch(OOOO);
     dense.oooo_begin();
     double s34 = 0.0;
     count = read_scratch(OOOO, [&](const Mp3Entry& e) { s34 += dense.oooo_term(e); });
     r.E34 = 2.0 * s34;
     r.E3 = r.E34 + r.E3;
-    write_free(std::cout, {" read ", count, " integrals "});
-    support::check_energy("the MP3 energy of diagrams 3 and 4", r.E34);
-    write_free(std::cout, {" diagrams 3 and 4 ", r.E34});
-    support::CPUMSGF("3+4 ");
+    group_done(count, {{"3 and 4", r.E34}}, "3+4 ");
 
-    open_scratch(OOVV);
     dense.oovv_begin();
     double s56 = 0.0, s78 = 0.0;
     count = read_scratch(OOVV, [&](const Mp3Entry& e) { dense.oovv_term(e, s56, s78); });
@@ -110,16 +117,10 @@ void mp3_step() {
     r.E56 = -2.0 * s56;
     r.E78 = -2.0 * s78;
     r.E3 = r.E56 + r.E3 + r.E78;
-    write_free(std::cout, {" read ", count, " integrals "});
-    support::check_energy("the MP3 energy of diagrams 5 + 6", r.E56);
-    support::check_energy("the MP3 energy of diagrams 7 + 8", r.E78);
-    write_free(std::cout, {" diagrams 5 + 6   ", r.E56});
-    write_free(std::cout, {" diagrams 7 + 8   ", r.E78});
-    support::CPUMSGF("5..8");
+    group_done(count, {{"5 + 6", r.E56}, {"7 + 8", r.E78}}, "5..8");
 
-    support::check_energy("the MP3 correlation energy", r.E3, "F20.12");
-    support::write_format(std::cout, "(/,' CORRELATION ENERGY ',A10,':',F20.12,/,/)",
-                          {"(MP3 LOC.) ", r.E3});
+    support::write_energies(std::cout, "(/,' CORRELATION ENERGY ',A10,':',F20.12,/,/)",
+                            {"(MP3 LOC.) ", support::Energy{"the MP3 correlation energy", r.E3}});
 }
 
 }  // namespace

@@ -46,27 +46,26 @@ std::string method_name(int m) {
     return "the " + row;
 }
 
-// Every energy of a block and of a row is checked in the field that prints it.
 void print_block(int m, const double* c, double total) {
+    using support::Energy;
     const std::string name = method_name(m) + " correlation energy";
-    support::check_energy(name, total, "F20.12");
-    static const char* const CLASS[4] = {"II -> KK", "II -> KL", "IJ -> KK", "IJ -> KL"};
-    for (int k : {KK, KL, JK, JL})
-        support::check_energy(name + ", contributions " + CLASS[k], c[k], "F20.12");
+    const std::string part = name + ", contributions ";
     std::string label = TEXT[m].block;
     label.resize(TEXT[m].stored, ' ');
-    support::write_format(std::cout,
-                          "(/,' CORRELATION ENERGY ',A15,':',F20.12,/,/,'   CONTRIBUTIONS II -> KK ',F20.12,/,"
-                          "'   CONTRIBUTIONS II -> KL ',F20.12,/,'   CONTRIBUTIONS IJ -> KK ',F20.12,/,"
-                          "'   CONTRIBUTIONS IJ -> KL ',F20.12,/,28X,'----------------------',/,13X,'SUM',10X,"
-                          "F20.12,/)",
-                          {label, total, c[KK], c[KL], c[JK], c[JL], total});
+    support::write_energies(std::cout,
+                            "(/,' CORRELATION ENERGY ',A15,':',F20.12,/,/,'   CONTRIBUTIONS II -> KK ',F20.12,/,"
+                            "'   CONTRIBUTIONS II -> KL ',F20.12,/,'   CONTRIBUTIONS IJ -> KK ',F20.12,/,"
+                            "'   CONTRIBUTIONS IJ -> KL ',F20.12,/,28X,'----------------------',/,13X,'SUM',10X,"
+                            "F20.12,/)",
+                            {label, Energy{name, total}, Energy{part + "II -> KK", c[KK]},
+                             Energy{part + "II -> KL", c[KL]}, Energy{part + "IJ -> KK", c[JK]},
+                             Energy{part + "IJ -> KL", c[JL]}, total});
 }
 
 void print_row(int m, double value, double cumulative) {
-    support::check_energy(method_name(m) + " total of the summary table", value, "F16.10");
-    support::check_energy(method_name(m) + " cumulative total of the summary table", cumulative, "F16.10");
-    support::write_format(std::cout, "(A8,4F16.10)", {TEXT[m].row, value, cumulative});
+    support::write_energies(std::cout, "(A8,4F16.10)",
+                            {TEXT[m].row, support::Energy{method_name(m) + " total of the summary table", value},
+                             support::Energy{method_name(m) + " cumulative total of the summary table", cumulative}});
 }
 
 }  // namespace

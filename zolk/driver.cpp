@@ -344,23 +344,17 @@ void statistics(const Maxima& x) {
 void energy_check(bool guard) {
     std::cout << '\n';
     const double etot = RUN.E1MO + RUN.E2MO + RUN.E0;
-    const struct {
-        const char* name;
-        double value;
-    } printed[] = {{"the recalculated total energy", etot},
-                   {"the recalculated one-electron energy", RUN.E1MO},
-                   {"the recalculated two-electron energy", RUN.E2MO},
-                   {"the nuclear repulsion energy", RUN.E0},
-                   {"the read total energy", RUN.E1 + RUN.E2 + RUN.E0},
-                   {"the read one-electron energy", RUN.E1},
-                   {"the read two-electron energy", RUN.E2}};
-    for (const auto& e : printed) support::check_energy(e.name, e.value, "F20.12");
-    write_format(std::cout,
-                 "(/,' RECALCULATED TOTAL ENERGY        ',F20.12,/,' RECALCULATED ONE-ELECTRON ENERGY ',F20.12,/,"
-                 "' RECALCULATED TWO-ELECTRON ENERGY ',F20.12,/,'                NUCLEAR REPULSION ',F20.12,/,/,"
-                 "' READ TOTAL ENERGY                ',F20.12,/,' READ ONE-ELECTRON ENERGY         ',F20.12,/,"
-                 "' READ TWO-ELECTRON ENERGY         ',F20.12)",
-                 {etot, RUN.E1MO, RUN.E2MO, RUN.E0, RUN.E1 + RUN.E2 + RUN.E0, RUN.E1, RUN.E2});
+    using support::Energy;
+    support::write_energies(
+        std::cout,
+        "(/,' RECALCULATED TOTAL ENERGY        ',F20.12,/,' RECALCULATED ONE-ELECTRON ENERGY ',F20.12,/,"
+        "' RECALCULATED TWO-ELECTRON ENERGY ',F20.12,/,'                NUCLEAR REPULSION ',F20.12,/,/,"
+        "' READ TOTAL ENERGY                ',F20.12,/,' READ ONE-ELECTRON ENERGY         ',F20.12,/,"
+        "' READ TWO-ELECTRON ENERGY         ',F20.12)",
+        {Energy{"the recalculated total energy", etot}, Energy{"the recalculated one-electron energy", RUN.E1MO},
+         Energy{"the recalculated two-electron energy", RUN.E2MO}, Energy{"the nuclear repulsion energy", RUN.E0},
+         Energy{"the read total energy", RUN.E1 + RUN.E2 + RUN.E0}, Energy{"the read one-electron energy", RUN.E1},
+         Energy{"the read two-electron energy", RUN.E2}});
     line("   DIFFERENCES ");
     write_free(std::cout, {"  ONE EL. : ", RUN.E1MO - RUN.E1});
     write_free(std::cout, {"  TWO EL. : ", RUN.E2MO - RUN.E2});
