@@ -1,5 +1,6 @@
 // The MP3 diagram groups against the plain loops of their formulas (every integral looked
 // up in the list), and the scratch-file record loop at its edges.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -221,6 +222,39 @@ TEST(Mp3Files, MissingFileStopsAfterTheGroupsBeforeIt) {
     EXPECT_EQ(lines.back(), free_line({" what happened to file OOVV?"}));
     for (const char* l : {" diagrams 9 - 12  ", " diagrams 1 and 2 ", " diagrams 3 and 4 "})
         EXPECT_NE(out.find(l), std::string::npos) << l;
+    EXPECT_FALSE(scratch_left());
+}
+
+// A group that is no finite number (an (oo|vv) entry of NaN): the stop names it, and the
+// listing ends with the refusal, before either line of the group.
+TEST(Mp3Files, GroupNotFiniteStopsBeforeItsLines) {
+    const Synthetic m{2, 3, 17u};
+    RunDir dir("mp3");
+    load_state(m, 0);
+    write_all_scratch(m);
+    std::vector<Mp3Entry> oovv = class_entries(m, vastor::OOVV);
+    ASSERT_FALSE(oovv.empty());
+    oovv[0].VAL = std::nan("");
+    write_scratch("OOVV", oovv);
+    std::string out, reason;
+    try {
+        CoutCapture cap;
+        try {
+            vastor::MP3CAL();
+        } catch (...) {
+            out = cap.text();
+            throw;
+        }
+        ADD_FAILURE() << "no stop";
+    } catch (const support::Stop& s) {
+        reason = s.reason();
+    }
+    EXPECT_EQ(reason.rfind("the MP3 energy of diagrams 5 + 6 is not a finite number (NaN): ", 0), 0u) << reason;
+    const auto lines = lines_of(out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "  THE MP3 ENERGY OF DIAGRAMS 5 + 6 IS NOT A FINITE NUMBER (NaN)");
+    EXPECT_NE(out.find(" diagrams 3 and 4 "), std::string::npos);
+    EXPECT_EQ(out.find(" diagrams 7 + 8 "), std::string::npos);
     EXPECT_FALSE(scratch_left());
 }
 
