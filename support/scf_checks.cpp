@@ -42,16 +42,19 @@ constexpr double UNIT = 0x1p-53;  // the double's rounding
 // block: M X and |M| |X| first, then the second product down contiguous columns of X^T.
 Matrix XT, MX, ABS_MX, PRODUCT, BOUND;
 double LENGTH1[NBASM];  // a_i = sum_k |X(k,i)|
+double LENGTH2[NBASM];  // the Euclidean length of column i of X
 double COLSUM[NBASM];   // c_j = sum_k (|M| |X|)(k,j)
 
 void first_products(const Matrix& x, const Matrix& m, int n) {
     for (int j = 1; j <= n; ++j) {
-        double a = 0.0;
+        double a = 0.0, b = 0.0;
         for (int k = 1; k <= n; ++k) {
             XT(j, k) = x(k, j);
             a += std::fabs(x(k, j));
+            b += x(k, j) * x(k, j);
         }
         LENGTH1[j - 1] = a;
+        LENGTH2[j - 1] = std::sqrt(b);
     }
     for (int i = 1; i <= n; ++i) {
         double* w = MX.column(i);
@@ -155,11 +158,14 @@ Deviation orthonormality_deviation(const Matrix& cmo, Rounding printed, const Ma
     first_products(cmo, s, nbas);
     for (int j = 1; j <= nbas; ++j) second_products(j, 1, j, nbas);
     // Unless the lengths are used, each overlap over the two lengths; an orbital without a
-    // positive length keeps the target 1.
+    // positive length keeps the target 1, or leaves the orbitals to the normalisation that
+    // names it.
     static double length[NBASM];
     for (int i = 1; i <= nbas; ++i) {
         const double m = PRODUCT(i, i);
-        length[i - 1] = lengths != Lengths::used && m > 0.0 && std::isfinite(m) ? std::sqrt(m) : 1.0;
+        const bool has_length = m > 0.0 && std::isfinite(m);
+        if (lengths == Lengths::normalised && !has_length) return Deviation{};
+        length[i - 1] = lengths != Lengths::used && has_length ? std::sqrt(m) : 1.0;
     }
     const double rel = 2.0 * (printed.rel + nbas * UNIT);
     Deviation worst;
@@ -195,6 +201,12 @@ Coupling occupied_virtual_coupling(const Matrix& cmo, Rounding cmo_printed, cons
         e[j - 1] = PRODUCT(j, j);
     }
     const double rel = 2.0 * cmo_printed.rel + f_printed.rel + 2.0 * nbas * UNIT;
+    // The SCF program's orbitals solve a Fock matrix that its diagonaliser perturbed by up
+    // to n units of rounding of the whole matrix: F(i,a) of that size over the lengths.
+    double norm = 0.0;
+    for (int j = 1; j <= nbas; ++j)
+        for (int k = 1; k <= nbas; ++k) norm += f(k, j) * f(k, j);
+    const double solver = nbas * UNIT * std::sqrt(norm);
     double furthest = -1.0;
     for (int a = nocc + 1; a <= nbas; ++a) {
         second_products(a, 1, nocc, nbas);
@@ -202,9 +214,10 @@ Coupling occupied_virtual_coupling(const Matrix& cmo, Rounding cmo_printed, cons
             const double value = PRODUCT(i, a);
             const double allowed =
                 SAFETY * (rel * BOUND(i, a) + f_printed.abs * LENGTH1[i - 1] * LENGTH1[a - 1] +
-                          cmo_printed.abs * (COLSUM[i - 1] + COLSUM[a - 1]));
-            double beyond = std::fabs(value) - allowed;
-            if (std::isnan(beyond)) beyond = INFINITY;
+                          cmo_printed.abs * (COLSUM[i - 1] + COLSUM[a - 1]) + solver * LENGTH2[i - 1] * LENGTH2[a - 1]);
+            // values beyond range are left to the check of the transformed matrix
+            if (!std::isfinite(value) || !std::isfinite(allowed)) return Coupling{};
+            const double beyond = std::fabs(value) - allowed;
             if (beyond <= 0.0) continue;
             // the quadratic model of the energy; across a gap smaller than the gradient,
             // a rotation gains about the gradient itself
@@ -218,7 +231,6 @@ Coupling occupied_virtual_coupling(const Matrix& cmo, Rounding cmo_printed, cons
             }
         }
     }
-    if (std::isnan(worst.gain)) worst.gain = INFINITY;
     return worst;
 }
 

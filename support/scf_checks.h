@@ -37,7 +37,8 @@ struct Deviation {
 
 // What the reader does with the lengths of the orbitals: uses them (they must be 1),
 // normalises the orbitals next, or keeps the lengths given (NONORM). In the last two only
-// the orthogonality is checked: each overlap over the product of the two lengths.
+// the orthogonality is checked: each overlap over the product of the two lengths; where an
+// orbital has no positive length, the normalisation names it and the check finds nothing.
 enum class Lengths { used, normalised, given };
 // The overlaps C^T S C of the nbas orbitals cmo (coefficient of function k in MO i at
 // (k, i)), printed with the rounding given, against the unit matrix.
@@ -60,6 +61,7 @@ struct Coupling {
     double gain = 0.0;     // the energy the rotation could still gain
     explicit operator bool() const { return gain > SCF_CONVERGENCE; }
 };
+// Nothing where a value is not a finite number: the transformed matrix is checked for that.
 Coupling occupied_virtual_coupling(const Matrix& cmo, Rounding cmo_printed, const Matrix& f, Rounding f_printed,
                                    int nbas, int nocc);
 
