@@ -38,13 +38,11 @@ void check_same_run(const std::string& label_a, double a, const std::string& lab
                     const std::string& files);
 
 // The SCF energy recalculated from the MO integrals minus FOCK's, within what the thresholds
-// and the rounding of the printed energies can explain: beyond 1.0E-6 hartree more, more
-// than correlation energies bear. Then one line on
-// standard error, after the program's name; the run goes on. From a hartree on, the line
-// also names the other cause where integrals names the file of the MO integrals: a file of
-// another SCF, or a damaged one.
-// The part of the difference that the rounding of the printed energies explains is no
-// sign of loose thresholds: explained.
+// can explain: beyond 1.0E-6 hartree more than the rounding of the printed energies
+// explains (explained), more than correlation energies bear. Then one line on standard
+// error, after the program's name; the run goes on. From a hartree on, the line also names
+// the other cause where integrals names the file of the MO integrals: a file of another
+// SCF, or a damaged one.
 void warn_loose_thresholds(const std::string& program, double difference, const std::string& integrals = "",
                            double explained = 0.0);
 
