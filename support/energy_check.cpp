@@ -30,10 +30,12 @@ double scf_energy_tolerance(const Matrix& cmo, int nbas, int nocc, double t_ao, 
     return 3.0 * (t_ao * s * s + t_half * nocc * s + t_mo * double(nocc) * nocc) + 1.0e-8;
 }
 
+// |tr(dD h)| <= ||dD|| ||h|| (Frobenius norms, the same in any orthonormal basis): the
+// density change over nbas^2 elements, and h, whose size its diagonal in the orbitals gives.
 double one_electron_tolerance(const double* hdiag, int nbas, double e1) {
     double size = 0.0;
-    for (int p = 0; p < nbas; ++p) size += std::fabs(hdiag[p]);
-    return SCF_DENSITY_CONVERGENCE * nbas * size + printed_rounding(e1);
+    for (int p = 0; p < nbas; ++p) size += hdiag[p] * hdiag[p];
+    return SCF_DENSITY_CONVERGENCE * nbas * std::sqrt(size) + printed_rounding(e1);
 }
 
 double energies_rounding(double e0, double e1, double e2) {

@@ -21,9 +21,9 @@ void check_scf_energy(double recalculated, double read, double tolerance, const 
 // An SCF program writes its energies from the density before its last diagonalisation and
 // its orbitals from that diagonalisation. The one-electron energy of the orbitals,
 // 2 sum over occupied i of h(i,i), then differs from the one written, e1, to first order
-// in the last density change: at most SCF_DENSITY_CONVERGENCE in any element of the density,
-// against elements of h of the size its diagonal h(p,p) over all nbas orbitals gives. To
-// that comes the rounding of e1 as printed.
+// in the last density change: SCF_DENSITY_CONVERGENCE in each element of the density (the
+// root mean square), against h of the size its diagonal h(p,p) over all nbas orbitals
+// gives. To that comes the rounding of e1 as printed.
 inline constexpr double SCF_DENSITY_CONVERGENCE = 1.0e-6;
 double one_electron_tolerance(const double* hdiag, int nbas, double e1);
 // The rounding of the three energies of FOCK as printed.
