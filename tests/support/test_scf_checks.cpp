@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/scf_checks.h"
+#include "support/stop.h"
 #include "support/symeig.h"
 
 using namespace support;
@@ -166,6 +167,28 @@ TEST(ScfChecks, OccupiedVirtualCoupling) {
         const Coupling k = occupied_virtual_coupling(cmo, printed_rounding(cmo, 3), f, printed_rounding(f, 3), 3, 1);
         EXPECT_EQ(bool(k), c.refused) << c.name << " gains " << k.gain;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A refusal shows the overlap with enough digits to differ from its target.
+TEST(ScfChecks, RefusalShowsTheDeviation) {
+    static const ThreeFunctions sys;
+    static Matrix cmo;
+    cmo = sys.c;
+    for (int k = 1; k <= 3; ++k) cmo(k, 1) *= 1.0 + 3e-7;  // MO 1 longer by 3e-7: overlap 1.0000006
+    testing::internal::CaptureStdout();
+    std::string text;
+    try {
+        check_orthonormal(cmo, printed_rounding(cmo, 3), sys.s, 3, Lengths::used);
+    } catch (const Stop& s) {
+        text = s.reason();
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(text.find("the overlap of MO 1 with itself is 1.0000006 where it is 1 (off by 6e-07;"), std::string::npos)
+        << text;
 }
 
 }  // namespace
