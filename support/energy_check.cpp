@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/format.h"
+#include "support/scf_checks.h"
 #include "support/stop.h"
 
 namespace support {
@@ -30,7 +31,19 @@ double scf_energy_tolerance(const Matrix& cmo, int nbas, int nocc, double t_ao, 
     return 3.0 * (t_ao * s * s + t_half * nocc * s + t_mo * double(nocc) * nocc) + 1.0e-8;
 }
 
-double same_run_tolerance(double scf_energy) { return 1.0e-12 * std::fabs(scf_energy) + 1.0e-6; }
+// |tr(dD h)| <= ||dD|| ||h|| (Frobenius norms, the same in any orthonormal basis): the
+// density change over nbas^2 elements, and h, whose size its diagonal in the orbitals gives.
+double one_electron_tolerance(const double* hdiag, int nbas, double e1) {
+    double size = 0.0;
+    for (int p = 0; p < nbas; ++p) size += hdiag[p] * hdiag[p];
+    return SCF_DENSITY_CONVERGENCE * nbas * std::sqrt(size) + printed_rounding(e1);
+}
+
+double energies_rounding(double e0, double e1, double e2) {
+    return printed_rounding(e0) + printed_rounding(e1) + printed_rounding(e2);
+}
+
+double total_energy_tolerance(double e0, double e1, double e2) { return SCF_CONVERGENCE + energies_rounding(e0, e1, e2); }
 
 void check_same_run(const std::string& label_a, double a, const std::string& label_b, double b, double tolerance,
                     const std::string& files) {
@@ -53,8 +66,9 @@ void check_scf_energy(double recalculated, double read, double tolerance, const 
     stop(text);
 }
 
-void warn_loose_thresholds(const std::string& program, double difference, const std::string& integrals) {
-    if (std::fabs(difference) <= 1.0e-6) return;
+void warn_loose_thresholds(const std::string& program, double difference, const std::string& integrals,
+                           double explained) {
+    if (std::fabs(difference) <= 1.0e-6 + explained) return;
     std::cerr << ' ' << program << " WARNING: the SCF energy recalculated from the MO integrals differs from FOCK's by"
               << free_line({difference}) << " hartree: the thresholds are too loose for correlation energies";
     // loose thresholds can do this too (water with 1.0E-1: 4 hartree), but so can a file of

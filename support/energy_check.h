@@ -22,9 +22,19 @@ double scf_energy_tolerance(const Matrix& cmo, int nbas, int nocc, double t_ao, 
 // difference and the tolerance and stops, naming the files that do not belong together.
 void check_scf_energy(double recalculated, double read, double tolerance, const std::string& files);
 
-// How far two energies that files of one run give alike may differ: the rounding of the
-// sums, scaled by the size of the SCF energy, and the convergence of the SCF run.
-double same_run_tolerance(double scf_energy);
+// An SCF program writes its energies from the density before its last diagonalisation and
+// its orbitals from that diagonalisation. The one-electron energy of the orbitals,
+// 2 sum over occupied i of h(i,i), then differs from the one written, e1, to first order
+// in the last density change: SCF_DENSITY_CONVERGENCE in each element of the density (the
+// root mean square), against h of the size its diagonal h(p,p) over all nbas orbitals
+// gives. To that comes the rounding of e1 as printed.
+inline constexpr double SCF_DENSITY_CONVERGENCE = 1.0e-6;
+double one_electron_tolerance(const double* hdiag, int nbas, double e1);
+// The rounding of the three energies of FOCK as printed.
+double energies_rounding(double e0, double e1, double e2);
+// The total energy differs only to second order: by no more than a converged SCF changes
+// it (SCF_CONVERGENCE), and the rounding of the energies.
+double total_energy_tolerance(double e0, double e1, double e2);
 
 // Returns when a and b agree within the tolerance. Otherwise prints both (each after its
 // label) and their difference, and stops naming the files that do not belong together.
@@ -32,11 +42,13 @@ void check_same_run(const std::string& label_a, double a, const std::string& lab
                     const std::string& files);
 
 // The SCF energy recalculated from the MO integrals minus FOCK's, within what the thresholds
-// can explain: beyond 1.0E-6 hartree, more than correlation energies bear. Then one line on
-// standard error, after the program's name; the run goes on. From a hartree on, the line
-// also names the other cause where integrals names the file of the MO integrals: a file of
-// another SCF, or a damaged one.
-void warn_loose_thresholds(const std::string& program, double difference, const std::string& integrals = "");
+// can explain: beyond 1.0E-6 hartree more than the rounding of the printed energies
+// explains (explained), more than correlation energies bear. Then one line on standard
+// error, after the program's name; the run goes on. From a hartree on, the line also names
+// the other cause where integrals names the file of the MO integrals: a file of another
+// SCF, or a damaged one.
+void warn_loose_thresholds(const std::string& program, double difference, const std::string& integrals = "",
+                           double explained = 0.0);
 
 // An energy among the items of a printed line: its name, as a stop names it, and its value.
 struct Energy {

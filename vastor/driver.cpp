@@ -128,6 +128,7 @@ void VASTOR() {
 
     std::cout << '\n';
     write_free(std::cout, {" READING VECTOR FROM UNIT", 31});
+    support::Rounding cmo_printed;
     {
         support::TextReader vector;
         if (!vector.open("VECTOR")) {
@@ -136,6 +137,7 @@ void VASTOR() {
         }
         static int list1[NBASM + 1], list2[NBASM + 1];
         support::read_vector(vector, NBAS, RUN.CMO, list1, list2);
+        cmo_printed = support::printed_rounding(RUN.CMO, NBAS);
         RUN.NOCC = support::count_nocc(NBAS, list1, list2);
         RUN.NVIRT = NBAS - RUN.NOCC;
     }
@@ -146,7 +148,7 @@ void VASTOR() {
         if (overlap.open("OVERLAP")) {
             static Matrix S;
             support::read_matrix_file(overlap, NBAS, S);
-            support::check_orthonormal(RUN.CMO, S, NBAS, false);
+            support::check_orthonormal(RUN.CMO, cmo_printed, S, NBAS, support::Lengths::used);
         }
     }
     if (OPT.FREEZE && RUN.NFROZ >= RUN.NOCC) support::stop(" TOO MANY ORBITALS FROZEN ");
@@ -178,6 +180,9 @@ void VASTOR() {
         double e[4];
         support::read_fock(fock, NBAS, RUN.FMO, e);
         support::check_symmetric_fock(RUN.FMO, NBAS);
+        // told here, while FMO is the AO matrix; said where the energies are checked
+        RUN.COUPLING = support::occupied_virtual_coupling(RUN.CMO, cmo_printed, RUN.FMO,
+                                                          support::printed_rounding(RUN.FMO, NBAS), NBAS, RUN.NOCC);
         RUN.E0 = e[1];
         RUN.E1 = e[2];
         RUN.E2 = e[3];

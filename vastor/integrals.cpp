@@ -448,20 +448,22 @@ void RECENE(double E1, double E2, double E0) {
     write_free(std::cout, {" READ ONE-ELECTRON ENERGY         ", E1});
     write_free(std::cout, {" READ TWO-ELECTRON ENERGY         ", E2});
     std::cout << '\n';
-    // Files of one run: the density of VECTOR gives FOCK's energies, and FILE53's one-electron
-    // integrals give its one-electron energy. Neither sum depends on the thresholds of the
-    // transformation, nor on the choice of the occupied orbitals among themselves.
-    const double tolerance = support::same_run_tolerance(E1 + E2 + E0);
-    support::check_same_run(" TWICE THE SUM OF THE OCCUPIED ORBITAL ENERGIES ", 2.0 * occupied.orben,
-                            " ONE- PLUS TWICE THE TWO-ELECTRON ENERGY OF FOCK ", E1 + 2.0 * E2, tolerance,
-                            "VECTOR AND FOCK");
+    // Files of one run: the orbitals of VECTOR are the solution of FOCK, and FILE53's
+    // one-electron integrals, over these orbitals, give FOCK's one-electron energy to
+    // within the last density change of the SCF. Neither depends on the thresholds of the
+    // transformation, nor on the choice of the orbitals within the occupied or the virtual
+    // space.
+    support::check_coupling(RUN.COUPLING);
+    const double printed = support::energies_rounding(E0, E1, E2);
     if (occupied.h_complete) {
         support::check_same_run(" ONE-ELECTRON ENERGY FROM FILE53                 ", 2.0 * occupied.h,
-                                " ONE-ELECTRON ENERGY OF FOCK                     ", E1, tolerance,
+                                " ONE-ELECTRON ENERGY OF FOCK                     ", E1,
+                                support::one_electron_tolerance(hdiag + 1, orbitals_read, E1),
                                 "FILE53, VECTOR AND FOCK");
         // the check of the transformation on the file it wrote, which may be older than
         // FOCK's run (kept under NOBIEL) and made with other thresholds
-        support::warn_loose_thresholds("VASTOR", 2.0 * occupied.h + occupied.s2 + E0 - (E1 + E2 + E0), "FILE53");
+        support::warn_loose_thresholds("VASTOR", 2.0 * occupied.h + occupied.s2 + E0 - (E1 + E2 + E0), "FILE53",
+                                       printed);
     } else {
         // A file without one-electron integrals (NOMONO): only the energy above is left,
         // and the thresholds of the transformation are not in FILE53; its smallest
@@ -469,7 +471,7 @@ void RECENE(double E1, double E2, double E0) {
         const int nfroz = OPT.FREEZE ? RUN.NFROZ : 0;
         const double t = std::max(OPT.THRESH, std::isfinite(smallest_value) ? smallest_value : 0.0);
         const double bound =
-            support::scf_energy_tolerance(RUN.CMO, RUN.NBAS + nfroz, RUN.NOCC + nfroz, t, t, t);
+            support::scf_energy_tolerance(RUN.CMO, RUN.NBAS + nfroz, RUN.NOCC + nfroz, t, t, t) + printed;
         const double d = recalculated_all - (E1 + E2 + E0);
         if (std::fabs(d) > bound) {
             write_free(std::cout, {" WARNING: FILE53 HOLDS NO ONE-ELECTRON INTEGRALS, AND THE SCF ENERGY FROM IT"});
@@ -480,7 +482,7 @@ void RECENE(double E1, double E2, double E0) {
                       << support::free_line({d})
                       << " hartree: FILE53 may not belong to VECTOR and FOCK, or was made with loose thresholds\n";
         } else {
-            support::warn_loose_thresholds("VASTOR", d);
+            support::warn_loose_thresholds("VASTOR", d, "", printed);
         }
     }
     support::CPUMSGF("ETOT");

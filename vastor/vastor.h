@@ -9,6 +9,7 @@
 #include "support/matrix.h"
 #include "support/param.h"
 #include "support/records.h"
+#include "support/scf_checks.h"
 
 namespace vastor {
 
@@ -50,6 +51,7 @@ struct RunData {
     double ORBEN[NBASM + 1] = {};  // ORBEN[i] = FMO(i,i)
 
     double E0 = 0.0, E1 = 0.0, E2 = 0.0;  // nuclear repulsion, one- and two-electron SCF energy
+    support::Coupling COUPLING;  // the occupied-virtual block of FOCK in the orbitals of VECTOR
 };
 
 // The in-core (ov|ov) list. Entry n (1-based) is OVIDX[n-1][0..3] = (P, Q, R, S) with

@@ -172,6 +172,9 @@ void read_system() {
     }
 }
 
+// How the coefficients of VECTOR were printed.
+support::Rounding cmo_printed;
+
 void read_orbitals() {
     support::TextReader in;
     if (!in.open("VECTOR")) missing_file("VECTOR", "the SCF (kiv_mol)");
@@ -180,13 +183,11 @@ void read_orbitals() {
     static int list1[NBASM], list2[NBASM];
     support::read_vector(in, RUN.NBAS, RUN.CMO, list1, list2);
     in.close();
+    cmo_printed = support::printed_rounding(RUN.CMO, RUN.NBAS);
     RUN.NOCC = support::count_nocc(RUN.NBAS, list1, list2);
     write_free(std::cout, {"        NOCC   ", RUN.NOCC});
     std::cout << '\n';
 }
-
-// The AO overlap as read: the normalisation turns SMAT into the MO overlap.
-Matrix AO_OVERLAP;
 
 void read_overlap() {
     line(" reading OVERLAP ");
@@ -194,7 +195,6 @@ void read_overlap() {
     if (!in.open("OVERLAP")) missing_file("OVERLAP", "pirnel");
     support::read_matrix_file(in, RUN.NBAS, RUN.SMAT);
     in.close();
-    AO_OVERLAP = RUN.SMAT;
 }
 
 void normalise_orbitals() {
@@ -210,9 +210,12 @@ void normalise_orbitals() {
     }
 }
 
-// The orbitals orthonormal, once normalised; under NONORM they keep the lengths they are
-// given and need only be orthogonal.
-void check_orbitals() { support::check_orthonormal(RUN.CMO, AO_OVERLAP, RUN.NBAS, !RUN.NORM); }
+// The orbitals orthogonal, with the lengths they are given: the normalisation makes them
+// orthonormal, and under NONORM they keep those lengths.
+void check_orbitals() {
+    support::check_orthonormal(RUN.CMO, cmo_printed, RUN.SMAT, RUN.NBAS,
+                               RUN.NORM ? support::Lengths::normalised : support::Lengths::given);
+}
 
 // False when there is no FOCK (no SCF energies to check against).
 bool fock_matrix() {
@@ -230,6 +233,10 @@ bool fock_matrix() {
     support::read_fock(in, n, RUN.FMO, e);
     in.close();
     support::check_symmetric_fock(RUN.FMO, n);
+    // the orbitals the solution of this Fock matrix, as the perturbation program checks
+    // them, before anything is transformed
+    support::check_coupling(support::occupied_virtual_coupling(RUN.CMO, cmo_printed, RUN.FMO,
+                                                               support::printed_rounding(RUN.FMO, n), n, RUN.NOCC));
     RUN.E0 = e[1];
     RUN.E1 = e[2];
     RUN.E2 = e[3];
@@ -289,6 +296,16 @@ void one_electron_step() {
     write_free(std::cout, {" RECALCULATED ONE-ELECTRON ENERGY:", RUN.E1MO});
     std::cout << '\n';
     support::CPUMSGF("ONE ");
+}
+
+// FOCK's one-electron energy from the normalised orbitals and HAMILTO, as the perturbation
+// program checks it on the integrals of FILE53, before the two-electron step.
+void check_one_electron_energy() {
+    static double h[NBASM];
+    for (int p = 1; p <= RUN.NBAS; ++p) h[p - 1] = RUN.HMO(p, p);
+    support::check_same_run(" ONE-ELECTRON ENERGY FROM HAMILTO                ", RUN.E1MO,
+                            " ONE-ELECTRON ENERGY OF FOCK                     ", RUN.E1,
+                            support::one_electron_tolerance(h, RUN.NBAS, RUN.E1), "VECTOR, OVERLAP, FOCK AND HAMILTO");
 }
 
 // Maxima of the statistics rows.
@@ -362,9 +379,11 @@ void energy_check(bool guard) {
     if (guard) {
         const double read = RUN.E1 + RUN.E2 + RUN.E0;
         support::check_scf_energy(
-            etot, read, support::scf_energy_tolerance(RUN.CMO, RUN.NBAS, RUN.NOCC, RUN.THRE1, RUN.THRE2, RUN.THRE3),
+            etot, read,
+            support::scf_energy_tolerance(RUN.CMO, RUN.NBAS, RUN.NOCC, RUN.THRE1, RUN.THRE2, RUN.THRE3) +
+                support::total_energy_tolerance(RUN.E0, RUN.E1, RUN.E2),
             "VECTOR, OVERLAP, FOCK, HAMILTO AND FILE04");
-        support::warn_loose_thresholds("ZOLK", etot - read);
+        support::warn_loose_thresholds("ZOLK", etot - read, "", support::energies_rounding(RUN.E0, RUN.E1, RUN.E2));
     }
     std::cout << '\n';
     support::CPUMSGF("ENER");
@@ -444,10 +463,11 @@ void run_transformation() {
     read_system();
     read_orbitals();
     read_overlap();
-    if (RUN.NORM) normalise_orbitals();
     check_orbitals();
+    if (RUN.NORM) normalise_orbitals();
     const bool fock_read = fock_matrix();
     if (RUN.MONO) one_electron_step();
+    if (fock_read && RUN.MONO && RUN.NORM) check_one_electron_energy();
 
     Maxima maxima;
     if (RUN.BIEL) maxima = two_electron_step();

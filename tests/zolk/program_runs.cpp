@@ -274,12 +274,14 @@ constexpr int STOPPED = 1;
 
 // Files of two runs in one directory: water, then water with one O-H bond stretched. The
 // orbitals of the other geometry are not orthonormal in this overlap; FOCK of the other run
-// is told apart by the SCF energy recalculated from the orbitals and the integrals. The run
-// stops naming the files and leaves none of its results. A coarse threshold alone does not.
+// is not diagonal in these orbitals, before anything is transformed; the two-electron
+// integrals of the other run are told apart by the SCF energy recalculated from the
+// orbitals and the integrals. The run stops naming the files and leaves none of its
+// results. A coarse threshold alone does not.
 TEST(ProgramRuns, FilesOfTwoRuns) {
     const fs::path& old_run = testing_common::route_dir(water_ccpvdz());
     const fs::path& new_run = testing_common::route_dir("water_stretched/molecule.inp");
-    enum Stop { NONE, ENERGY, ORBITALS };
+    enum Stop { NONE, ENERGY, ORBITALS, COUPLING };
     struct Case {
         const char* name;
         std::vector<const char*> old_files;
@@ -288,7 +290,8 @@ TEST(ProgramRuns, FilesOfTwoRuns) {
     };
     const Case cases[] = {
         {"SCF program skipped after new integrals", {"VECTOR", "FOCK"}, "", ORBITALS},
-        {"SCF program ended between its two files", {"FOCK"}, "DIRECT\n", ENERGY},
+        {"SCF program ended between its two files", {"FOCK"}, "DIRECT\n", COUPLING},
+        {"integral program ended between its files", {"FILE04"}, "DIRECT\n", ENERGY},
         {"orbitals of the old run only", {"VECTOR"}, "", ORBITALS},
         {"one run at threshold 1.0E-6", {}, "THRESH\n6\n", NONE},
     };
@@ -303,6 +306,9 @@ TEST(ProgramRuns, FilesOfTwoRuns) {
             EXPECT_EQ(run.err.rfind(" ZOLK STOPPED: " + orbitals, 0), 0u) << c.name << run.err;
             EXPECT_TRUE(has(run.err, "): VECTOR is damaged, or not of the molecule, geometry and basis of OVERLAP")) << c.name << run.err;
             EXPECT_TRUE(has(run.out, "\n " + orbitals)) << c.name;
+        } else if (c.stops == COUPLING) {
+            EXPECT_EQ(run.err, " VECTOR AND FOCK DO NOT BELONG TOGETHER \n") << c.name;
+            EXPECT_TRUE(has(run.out, "\n  A ROTATION OF THE ORBITALS WOULD STILL GAIN ")) << c.name;
         } else {
             EXPECT_EQ(run.err, c.stops ? " VECTOR, OVERLAP, FOCK, HAMILTO AND FILE04 DO NOT BELONG TOGETHER \n" : "") << c.name;
         }
