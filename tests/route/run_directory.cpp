@@ -70,6 +70,12 @@ void kiv_mol_killed_between_renames() {
     fs::rename("FOCK", "FOCK.part");
 }
 
+// The p shell of oxygen made a d shell: two functions more than the orbitals have.
+void p_shell_made_d() {
+    std::string s = read_file("SYSTEM.TESSO");
+    write_text("SYSTEM.TESSO", s.replace(s.find("\n     1     3\n"), 13, "\n     2     3\n"));
+}
+
 std::vector<Case> cases() {
     const Step new_molecule{"morvidel", stretched_water()};
     return {
@@ -121,6 +127,14 @@ std::vector<Case> cases() {
          },
          {{"pirnel"}}, 1, "SHELL 3 OF ATOM 1 IS OF TYPE G: SPHERICAL SHELLS GO UP TO F (L = 3)\n", {},
          {"OVERLAP", "FILE04", "VECTOR", "FILE53", "PIRNEL.RUNNING"}},
+        {"zolk on a system file whose p shell was made d", p_shell_made_d, {{"zolk"}}, 2,
+         " I/O ERROR: VECTOR holds the orbitals of 7 basis functions, SYSTEM.TESSO 9 (2L+1 per shell): the files are "
+         "of different basis sets\n",
+         {"VECTOR", "FOCK"}, {"FILE53", "ZOLK.RUNNING"}},
+        {"vastor on a system file whose p shell was made d", p_shell_made_d, {{"vastor"}}, 2,
+         " I/O ERROR: VECTOR holds the orbitals of 7 basis functions, SYSTEM.TESSO 9 (2L+1 per shell): the files are "
+         "of different basis sets\n",
+         {"VECTOR", "FOCK", "FILE53"}, {"VASTOR.RUNNING"}},
         {"odd electron count", [] { write_text("INPUT.MRV", "*INP\nTESSO \nCHARGE\n1\n*END\n"); },
          {{"morvidel", data(WATER)}}, 1,
          " NO OPEN SHELLS ALLOWED FOR THE MOMENT ? -- MORVIDEL STOPPED: odd electron count 9",
