@@ -32,9 +32,10 @@ struct ProgramFiles {
     std::vector<std::string> scratch;  // "##" stands for each two digits 00 to 99
 };
 
-// A file of earlier programs that a run reads. missing, where given, writes the program's
-// own line for a run without the file and stops; without it the run goes on without the
-// file, or names it where it reads it (vastor, which removes nothing).
+// A file that a run reads: a result of an earlier program, or one of its own that an option
+// kept. missing, where given, writes the program's own line for a run without the file and
+// stops; without it the run goes on without the file, or names it where it reads it
+// (vastor, which removes nothing).
 struct Input {
     std::string name;
     void (*missing)() = nullptr;
