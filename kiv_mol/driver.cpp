@@ -10,18 +10,23 @@
 #include "support/run_dir.h"
 #include "support/result_file.h"
 #include "support/stop.h"
+#include "support/unfor_io.h"
 
 namespace kiv_mol {
 
 namespace {
 
-// A missing file names the program that writes it; one that is there but cannot be read,
-// the system's reason.
-void open_input(support::TextReader& in, const char* name, const char* from) {
-    using Opened = support::TextReader::Opened;
-    const Opened o = in.try_open(name);
-    if (o == Opened::MISSING) fail(std::string("no file ") + name + " in the run directory: " + from);
-    if (o == Opened::UNREADABLE) fail(std::string(name) + " exists but cannot be read: " + in.failure());
+// Every input, checked before anything of the route is touched: a missing one is named
+// with the program that writes it.
+void begin() {
+    support::begin_work(
+        support::Program::KIV_MOL,
+        {{"SYSTEM.TESSO",
+          [] { fail("no file SYSTEM.TESSO in the run directory: run the input generator with the keyword TESSO first"); }},
+         {"GUESS", [] { fail("no file GUESS in the run directory: run the input generator with the keyword TESSO first"); }},
+         {"OVERLAP", [] { fail("no file OVERLAP in the run directory: run the integral program first"); }},
+         {"HAMILTO", [] { fail("no file HAMILTO in the run directory: run the integral program first"); }},
+         {"FILE04", [] { fail(support::missing_file04()); }}});
 }
 
 void work() {
@@ -29,7 +34,7 @@ void work() {
     support::TextReader in;
     support::energy_sources("SYSTEM.TESSO, OVERLAP, HAMILTO and FILE04");
 
-    open_input(in, "SYSTEM.TESSO", "run the input generator with the keyword TESSO first");
+    in.open_or_fail("SYSTEM.TESSO");
     read_system(in);
     in.close();
     std::cout << '\n';
@@ -40,19 +45,19 @@ void work() {
     support::write_energies(std::cout, "(' NUCLEAR REPULSION ENERGY ',F22.12)",
                             {support::Energy{"the nuclear repulsion energy", k.E0}});
 
-    open_input(in, "GUESS", "run the input generator with the keyword TESSO first");
+    in.open_or_fail("GUESS");
     k.NOCC = read_guess(in, k.NBAS);
     in.close();
     support::write_free(std::cout, {" DOUBLY OCCUPIED ORBITALS (GUESS) ", k.NOCC});
 
-    open_input(in, "OVERLAP", "run the integral program first");
+    in.open_or_fail("OVERLAP");
     read_matrix(in, k.NBAS, k.S);
     in.close();
     for (int i = 1; i <= k.NBAS; ++i)
         if (!(k.S(i, i) > 0.0))
             fail("OVERLAP: the diagonal element of function " + std::to_string(i) +
                  " is not positive");
-    open_input(in, "HAMILTO", "run the integral program first");
+    in.open_or_fail("HAMILTO");
     read_matrix(in, k.NBAS, k.H);
     in.close();
     support::write_free(std::cout, {" READ OVERLAP AND CORE HAMILTONIAN "});
@@ -105,10 +110,10 @@ void run() {
     support::write_free(std::cout, {"     core-Hamiltonian start, DIIS "});
     std::cout << "\n\n";
 
-    // every input is read anew: results of an earlier run would not belong to this one
-    support::begin_work(support::Program::KIV_MOL);
     try {
         try {
+            // every input is read anew: results of an earlier run would not belong to this one
+            begin();
             work();
         } catch (const support::Stop& s) {
             fail(s.text().empty() ? s.reason() : "the run stopped:" + s.text());

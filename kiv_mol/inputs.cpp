@@ -151,7 +151,6 @@ void keep_record(int nbas, bool* self) {
 // The self-repulsion (ii|ii) of every function is positive and far above any threshold,
 // so a missing one means a file written for fewer functions or a broken integral run.
 void read_ao_integrals(int nbas) {
-    if (!support::input_present("FILE04")) fail(support::missing_file04());
     std::error_code ec;
     const auto bytes = std::filesystem::file_size("FILE04", ec);
     if (ec) fail("FILE04 cannot be read: " + ec.message());

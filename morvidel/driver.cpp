@@ -191,7 +191,7 @@ void MORVID() {
 
     // A new molecule starts the route anew, whichever files this run writes: nothing of an
     // earlier molecule stays beside them. Until it has been read the route stays as it is.
-    support::begin_work(support::Program::MORVIDEL);
+    support::begin_work(support::Program::MORVIDEL, {});
     if (o.SLATER) write_smiles_files();
 
     if (o.EXPAND) expand_basis();

@@ -134,10 +134,7 @@ private:
 // the arrays are counted but not stored, so that the limit checks can report them.
 void read_system(ShellTooHigh& too_high) {
     support::TextReader in;
-    if (!in.open("SYSTEM.TESSO")) {
-        print_line(" NO FILE <SYSTEM.TESSO> FOUND, PLEASE PROVIDE ");
-        support::stop("", "no file SYSTEM.TESSO in the run directory: run morvidel with the keyword TESSO first");
-    }
+    in.open_or_fail("SYSTEM.TESSO");
     static support::SystemFile sys;
     SystemEcho echo(too_high);
     support::read_system_file(in, sys, &echo);
@@ -211,7 +208,6 @@ void run_pirnel() {
     BAS.PI = 3.141592653589793;
     BAS.TWOPI52 = 2.0 * std::pow(BAS.PI, 2.5);
     RDINP();
-    support::begin_work(support::Program::PIRNEL, kept_files());
 
     std::cout << '\n';
     write_free(std::cout, {" INTEGRAL THRESHOLD IS ", OPT.THRESH});
@@ -227,6 +223,12 @@ void run_pirnel() {
     write_free(std::cout, {OPT.CARTES ? " INTEGRALS ARE OVER CARTESIAN FUNCTIONS (6D, 10F) "
                                       : " INTEGRALS ARE OVER SPHERICAL HARMONICS (5D, 7F) "});
 
+    support::begin_work(support::Program::PIRNEL, {{"SYSTEM.TESSO", [] {
+                            print_line(" NO FILE <SYSTEM.TESSO> FOUND, PLEASE PROVIDE ");
+                            support::stop("", "no file SYSTEM.TESSO in the run directory: run morvidel with the "
+                                              "keyword TESSO first");
+                        }}},
+                        kept_files());
     ShellTooHigh too_high;
     read_system(too_high);
 

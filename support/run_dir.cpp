@@ -25,23 +25,18 @@ const std::vector<ProgramFiles>& route() {
          {"SYSTEM.TESSO", "GUESS", "script_tesso", "DALTON.INP", "MOLECULE.INP", "script_dalton", "SMILES.input",
           "script_smiles", "GAMESS.inp", "gamess_script", "MOLPRO.inp", "MOLDFT.inp", "molpro_script",
           "Gaussian.inp", "gaussian_script"},
-         {"SYSTEM.TESSO.TMP"},
-         {"INPUT.MRV"}},
+         {"SYSTEM.TESSO.TMP"}},
         {Program::PIRNEL, "pirnel", "PIRNEL.RUNNING",
          {"OVERLAP", "HAMILTO", "KINETIC", "DIPOL_X", "DIPOL_Y", "DIPOL_Z", "FILE04", "AOTWOINT_FORMATTED"},
-         {},
-         {"INPUT.PIR", "SYSTEM.TESSO"}},
-        {Program::KIV_MOL, "kiv_mol", "KIV_MOL.RUNNING", {"VECTOR", "FOCK"}, {},
-         {"SYSTEM.TESSO", "GUESS", "OVERLAP", "HAMILTO", "FILE04"}},
+         {}},
+        {Program::KIV_MOL, "kiv_mol", "KIV_MOL.RUNNING", {"VECTOR", "FOCK"}, {}},
         {Program::ZOLK, "zolk", "ZOLK.RUNNING",
          {"ENUC", "FOCK.MO", "OVERLAP.MO", "KINETIC.MO", "HAMILTO.MO", "CORR.INPDAT", "FILE53",
           "MOTWO_FORMATTED"},
          // the bucket files of each sort level, the AO sort and the direct path's file
          {"SRTCD_##.TMP", "SRTCD2##.TMP", "SRTCD3##.TMP", "SRTCD4##.TMP", "SRTCD5##.TMP", "SRTIJ_##.TMP",
-          "SRTIJ2##.TMP", "SRTIJ3##.TMP", "SRTIJ4##.TMP", "SRTIJ5##.TMP", "AO_SRT.TMP", "DAFILE.TMP"},
-         {"INPUT.ZOL", "SYSTEM.TESSO", "VECTOR", "OVERLAP", "FOCK", "KINETIC", "HAMILTO", "FILE04"}},
-        {Program::VASTOR, "vastor", "VASTOR.RUNNING", {}, {"OOOO", "OOVV", "VVVV"},
-         {"INPUT.VAS", "SYSTEM.TESSO", "VECTOR", "FOCK", "FILE53"}},
+          "SRTIJ2##.TMP", "SRTIJ3##.TMP", "SRTIJ4##.TMP", "SRTIJ5##.TMP", "AO_SRT.TMP", "DAFILE.TMP"}},
+        {Program::VASTOR, "vastor", "VASTOR.RUNNING", {}, {"OOOO", "OOVV", "VVVV"}},
     };
     return programs;
 }
@@ -242,14 +237,6 @@ int enter(const ProgramFiles& f) {
         ::unlink(LOCK_FILE);  // still held
         return 1;
     }
-    // the readers refuse such a file too, but some open theirs once the work has begun
-    for (const std::string& in : f.inputs)
-        if (const std::string type = special_file(in); !type.empty()) {
-            std::cerr << " " << upper(f.name) << " NOT STARTED: its input " << in << " is " << type
-                      << ", not a regular file\n";
-            ::unlink(LOCK_FILE);  // still held
-            return 1;
-        }
     CURRENT = RunState{};
     CURRENT.program = &f;
     CURRENT.leftovers = std::move(leftovers);
@@ -342,7 +329,10 @@ int run_route_program(Program p, void (*body)()) {
     }
 }
 
-void begin_work(Program p, const std::vector<std::string>& kept) {
+void begin_work(Program p, const std::vector<Input>& inputs, const std::vector<std::string>& kept) {
+    // a typo in a file name costs no earlier result
+    for (const Input& in : inputs)
+        if (!input_present(in.name) && in.missing != nullptr) in.missing();
     std::vector<std::string> writes;
     for (const std::string& r : files_of(p).results)
         if (std::find(kept.begin(), kept.end(), r) == kept.end()) writes.push_back(r);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <span>
+#include <sstream>
 #include <vector>
 
 #include "support/format.h"
@@ -38,12 +39,45 @@ void read_square(TextReader& in, int nbas, Matrix& m, const char* what) {
         }
 }
 
+// Free-format items of a line: runs of characters other than blanks and commas.
+long long items_in(const std::string& line) {
+    long long n = 0;
+    bool inside = false;
+    for (const char c : line) {
+        const bool separator = c == ' ' || c == ',' || c == '\t' || c == '\r';
+        if (!separator && !inside) ++n;
+        inside = !separator;
+    }
+    return n;
+}
+
 }  // namespace
 
+// The text is taken whole first (at most the items of the largest VECTOR of the suite, and
+// one more line), so that a file of another basis is told as such: M functions give M*M
+// coefficients and two lists of M occupations, (M+1)^2 - 1 items.
 void read_vector(TextReader& in, int nbas, Matrix& cmo, int* list1, int* list2) {
-    read_square(in, nbas, cmo, "MO coefficient");
-    in.read(std::span<int>(list1, nbas));
-    in.read(std::span<int>(list2, nbas));
+    constexpr long long MOST = (NBASM + 1LL) * (NBASM + 1LL) - 1;
+    std::string text, line;
+    long long items = 0;
+    while (items <= MOST && in.getline(line)) {
+        items += items_in(line);
+        text += line;
+        text += '\n';
+    }
+    std::istringstream whole(std::move(text));
+    TextReader body(whole, in.name());
+    try {
+        read_square(body, nbas, cmo, "MO coefficient");
+        body.read(std::span<int>(list1, nbas));
+        body.read(std::span<int>(list2, nbas));
+    } catch (const IoError&) {
+        const long long m = std::llround(std::sqrt(static_cast<double>(items + 1))) - 1;
+        if (items <= MOST && m >= 1 && (m + 1) * (m + 1) == items + 1 && m != nbas)
+            io_error(in.name() + " holds the orbitals of " + std::to_string(m) + " basis functions, SYSTEM.TESSO " +
+                     std::to_string(nbas) + " (2L+1 per shell): the files are of different basis sets");
+        throw;
+    }
 }
 
 int count_nocc(int nbas, const int* list1, const int* list2) {

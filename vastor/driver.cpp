@@ -11,6 +11,7 @@
 #include "support/frame.h"
 #include "support/matrix_file.h"
 #include "support/reports.h"
+#include "support/run_dir.h"
 #include "support/scf_checks.h"
 #include "support/scf_files.h"
 #include "support/stop.h"
@@ -100,6 +101,10 @@ void VASTOR() {
     support::TIMING(3);
     support::STAMP("VASTOR  ", 1);
 
+    // vastor removes nothing: a missing input is named where it is read, in the order of
+    // the listing; one that is there but cannot be read is refused before the run begins
+    support::begin_work(support::Program::VASTOR,
+                        {{"SYSTEM.TESSO"}, {"VECTOR"}, {"OVERLAP"}, {"FOCK"}, {"FILE53"}});
     if (!system_file.open("SYSTEM.TESSO")) {
         write_free(std::cout, {" NO FILE <SYSTEM.TESSO> FOUND ... "});
         support::stop("", "no file SYSTEM.TESSO in the run directory: run morvidel with the keyword TESSO first");

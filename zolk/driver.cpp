@@ -156,7 +156,7 @@ struct BlankAfterCount : support::SystemFileEcho {
 // Counts the basis functions of SYSTEM.TESSO (2L+1 per shell) and stops beyond NBASM.
 void read_system() {
     support::TextReader in;
-    if (!in.open("SYSTEM.TESSO")) missing_file("SYSTEM.TESSO", "morvidel with the keyword TESSO");
+    in.open_or_fail("SYSTEM.TESSO");
     static support::SystemFile sys;
     BlankAfterCount echo;
     support::read_system_file(in, sys, &echo);
@@ -177,7 +177,7 @@ support::Rounding cmo_printed;
 
 void read_orbitals() {
     support::TextReader in;
-    if (!in.open("VECTOR")) missing_file("VECTOR", "the SCF (kiv_mol)");
+    in.open_or_fail("VECTOR");
     std::cout << '\n';
     write_free(std::cout, {" READING VECTOR FROM UNIT", 31, " FILE <VECTOR>"});
     static int list1[NBASM], list2[NBASM];
@@ -192,7 +192,7 @@ void read_orbitals() {
 void read_overlap() {
     line(" reading OVERLAP ");
     support::TextReader in;
-    if (!in.open("OVERLAP")) missing_file("OVERLAP", "pirnel");
+    in.open_or_fail("OVERLAP");
     support::read_matrix_file(in, RUN.NBAS, RUN.SMAT);
     in.close();
 }
@@ -314,10 +314,6 @@ struct Maxima {
 };
 
 Maxima two_electron_step() {
-    if (!support::input_present("FILE04")) {
-        line(" NO FILE <FILE04> FOUND ... ");
-        support::stop("", support::missing_file04());
-    }
     support::write_result_file("CORR.INPDAT", support::format("(4I8)", {RUN.NBAS, RUN.NOCC}));
     const int nbao = RUN.NBAS, nbmo = RUN.NBAS;
     std::cout << '\n';
@@ -438,6 +434,28 @@ std::vector<std::string> kept_files() {
     return files;
 }
 
+// The files the run reads under its options; without FOCK there is no energy check.
+std::vector<support::Input> inputs() {
+    std::vector<support::Input> in = {
+        {"SYSTEM.TESSO", [] { missing_file("SYSTEM.TESSO", "morvidel with the keyword TESSO"); }},
+        {"VECTOR", [] { missing_file("VECTOR", "the SCF (kiv_mol)"); }},
+        {"OVERLAP", [] { missing_file("OVERLAP", "pirnel"); }},
+        {"FOCK"},
+    };
+    if (RUN.MONO) {
+        in.push_back({"KINETIC", [] { one_electron_file_missing("KINETIC"); }});
+        in.push_back({"HAMILTO", [] { one_electron_file_missing("HAMILTO"); }});
+    }
+    if (RUN.BIEL)
+        in.push_back({"FILE04", [] {
+                          line(" NO FILE <FILE04> FOUND ... ");
+                          support::stop("", support::missing_file04());
+                      }});
+    else if (RUN.OUTFOR)  // the dump of the FILE53 kept from an earlier run
+        in.push_back({"FILE53", [] { missing_file("FILE53", "zolk without NOBIEL"); }});
+    return in;
+}
+
 }  // namespace
 
 void MAIN() { run_transformation(); }
@@ -458,7 +476,7 @@ void run_transformation() {
     std::cout << '\n';
     RDINP();
     echo_options();
-    support::begin_work(support::Program::ZOLK, kept_files());
+    support::begin_work(support::Program::ZOLK, inputs(), kept_files());
 
     read_system();
     read_orbitals();

@@ -15,15 +15,17 @@
 
 namespace zolk {
 
+void one_electron_file_missing(const std::string& name) {
+    support::write_free(std::cout, {" FILE <", name, "> not found "});
+    support::stop(" FILE missing ", "no file " + name + " in the run directory: run pirnel first");
+}
+
 void AOTOMO(std::string_view NAME, const Matrix& X, Matrix& A, int N) {
     for (int i = 1; i <= N; ++i)
         for (int j = 1; j <= N; ++j) A(i, j) = 0.0;
     const std::string name(NAME);
     support::TextReader in;
-    if (!in.open(name)) {
-        support::write_free(std::cout, {" FILE <", name, "> not found "});
-        support::stop(" FILE missing ", "no file " + name + " in the run directory: run pirnel first");
-    }
+    if (!in.open(name)) one_electron_file_missing(name);
     support::read_matrix_file(in, N, A);
     in.close();
 

@@ -81,6 +81,8 @@ void TRANS(Matrix& A, const Matrix& X, int NMO, int NAO);
 using TiledProduct = void (*)(const double* P, const double* Q, double* C, int R, int NC, int K, bool upper);
 extern const support::Variants<TiledProduct> TILED_PRODUCT;
 void AOTOMO(std::string_view NAME, const Matrix& X, Matrix& A, int N);
+// The listing line and the stop for a one-electron file of pirnel that is missing.
+[[noreturn]] void one_electron_file_missing(const std::string& name);
 void PFUNC(const Matrix& A, int NCOL, int NROW);
 int IPOS(int I, int J, int K, int L, int N);
 

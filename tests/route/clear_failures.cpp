@@ -84,7 +84,7 @@ std::vector<Case> cases() {
          "1.0D-12\n",
          {"FILE04", "OVERLAP", "VECTOR", "FILE53"}, {}},
 
-        // missing inputs, named with the program that writes them
+        // missing inputs, named with the program that writes them; the earlier results stay
         {"SCF after formatted integrals", WATER, {{"FILE04", nullptr}, {"INPUT.PIR", "*PIR\nFORMAT\n*END\n"}},
          {{"pirnel"}, {"kiv_mol"}}, 1,
          " KIV_MOL FAILED: no file FILE04 in the run directory: pirnel wrote the two-electron integrals as text to "
@@ -92,8 +92,8 @@ std::vector<Case> cases() {
          "without FORMAT\n",
          {"AOTWOINT_FORMATTED"}, {"VECTOR", "FOCK", "FILE53"}},
         {"zolk without FILE04", WATER, {{"FILE04", nullptr}}, {{"zolk"}}, 1,
-         " ZOLK STOPPED: no file FILE04 in the run directory: run pirnel first\n", {"VECTOR"},
-         {"FILE53", "ENUC", "CORR.INPDAT"}},
+         " ZOLK STOPPED: no file FILE04 in the run directory: run pirnel first\n",
+         {"VECTOR", "FILE53", "ENUC", "CORR.INPDAT"}, {}},
         {"vastor without FILE53", WATER, {{"FILE53", nullptr}, {"INPUT.VAS", "*VAS\nMP3   \n*END\n"}}, {{"vastor"}},
          1, " VASTOR STOPPED: no file FILE53 in the run directory: run zolk first\n", {"VECTOR"}, {"OOOO"}},
         {"vastor FORMAT without FILE53", WATER, {{"FILE53", nullptr}, {"INPUT.VAS", "*VAS\nFORMAT\n*END\n"}},

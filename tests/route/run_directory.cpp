@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -69,6 +70,12 @@ void kiv_mol_killed_between_renames() {
     fs::rename("FOCK", "FOCK.part");
 }
 
+// The p shell of oxygen made a d shell: two functions more than the orbitals have.
+void p_shell_made_d() {
+    std::string s = read_file("SYSTEM.TESSO");
+    write_text("SYSTEM.TESSO", s.replace(s.find("\n     1     3\n"), 13, "\n     2     3\n"));
+}
+
 std::vector<Case> cases() {
     const Step new_molecule{"morvidel", stretched_water()};
     return {
@@ -120,6 +127,14 @@ std::vector<Case> cases() {
          },
          {{"pirnel"}}, 1, "SHELL 3 OF ATOM 1 IS OF TYPE G: SPHERICAL SHELLS GO UP TO F (L = 3)\n", {},
          {"OVERLAP", "FILE04", "VECTOR", "FILE53", "PIRNEL.RUNNING"}},
+        {"zolk on a system file whose p shell was made d", p_shell_made_d, {{"zolk"}}, 2,
+         " I/O ERROR: VECTOR holds the orbitals of 7 basis functions, SYSTEM.TESSO 9 (2L+1 per shell): the files are "
+         "of different basis sets\n",
+         {"VECTOR", "FOCK"}, {"FILE53", "ZOLK.RUNNING"}},
+        {"vastor on a system file whose p shell was made d", p_shell_made_d, {{"vastor"}}, 2,
+         " I/O ERROR: VECTOR holds the orbitals of 7 basis functions, SYSTEM.TESSO 9 (2L+1 per shell): the files are "
+         "of different basis sets\n",
+         {"VECTOR", "FOCK", "FILE53"}, {"VASTOR.RUNNING"}},
         {"odd electron count", [] { write_text("INPUT.MRV", "*INP\nTESSO \nCHARGE\n1\n*END\n"); },
          {{"morvidel", data(WATER)}}, 1,
          " NO OPEN SHELLS ALLOWED FOR THE MOMENT ? -- MORVIDEL STOPPED: odd electron count 9",
@@ -167,13 +182,22 @@ std::vector<Case> cases() {
          "(NOBIEL in INPUT.PIR): run pirnel without NOBIEL\n",
          {"OVERLAP"}, {"FILE04", "VECTOR"}},
         {"SCF after FILE04 was removed by hand", [] { fs::remove("FILE04"); }, {{"kiv_mol"}}, 1,
-         " KIV_MOL FAILED: no file FILE04 in the run directory: run pirnel first\n", {"OVERLAP"}, {"FILE04", "VECTOR"}},
+         " KIV_MOL FAILED: no file FILE04 in the run directory: run pirnel first\n", {"OVERLAP", "VECTOR", "FILE53"},
+         {"FILE04", "KIV_MOL.RUNNING"}},
         {"vastor after a NOBIEL transformation of new orbitals",
          [] { write_text("INPUT.ZOL", "*ZOL\nNOBIEL\n*END\n"); },
          {new_molecule, {"pirnel"}, {"kiv_mol"}, {"zolk"}, {"vastor"}}, 1,
          " VASTOR STOPPED: no file FILE53 in the run directory: zolk ran without the two-electron integrals "
          "(NOBIEL in INPUT.ZOL): run zolk without NOBIEL\n",
          {"ENUC", "FOCK.MO"}, {"FILE53", "CORR.INPDAT"}},
+        {"dump of a kept FILE53 that is missing",
+         [] {
+             write_text("INPUT.ZOL", "*ZOL\nNOBIEL\nOUTFOR\n*END\n");
+             fs::remove("FILE53");
+         },
+         {{"zolk"}}, 1,
+         " PLEASE SUPPLY FILE! -- ZOLK STOPPED: no file FILE53 in the run directory: run zolk without NOBIEL first\n",
+         {"ENUC", "FOCK.MO", "CORR.INPDAT"}, {"ZOLK.RUNNING"}},
         {"options file that begins with a byte-order mark",
          [] { write_text("INPUT.ZOL", "\xEF\xBB\xBF*ZOL\nOUTFOR\n*END\n"); }, {{"zolk"}}, 0, "",
          {"FILE53", "MOTWO_FORMATTED"}, {}},
@@ -186,9 +210,8 @@ std::vector<Case> cases() {
     };
 }
 
-// A file that is there but cannot be read, named with the system's reason and never taken as
-// missing: an options file stops its program before it has touched anything; an input ends
-// the run naming it.
+// An options file that is there but cannot be read, named with the system's reason and never
+// taken as missing, stops its program before it has touched anything.
 std::vector<Case> unreadable_cases() {
     struct Options {
         const char* program;
@@ -218,9 +241,6 @@ std::vector<Case> unreadable_cases() {
             fs::create_directory(f);
         };
     };
-    const auto no_permission = [](std::string f) {
-        return [f] { fs::permissions(f, fs::perms::none); };
-    };
     const bool root = ::geteuid() == 0;  // root reads any file whatever its mode
     std::vector<Case> cases;
     for (const Options& o : options) {
@@ -243,87 +263,6 @@ std::vector<Case> unreadable_cases() {
         }
     }
 
-    struct Input {
-        const char* file;
-        const char* program;
-        const char* stopped;  // the start of the line
-    };
-    const Input inputs[] = {
-        {"SYSTEM.TESSO", "pirnel", " PIRNEL STOPPED: "},
-        {"GUESS", "kiv_mol", " KIV_MOL FAILED: "},
-        {"OVERLAP", "kiv_mol", " KIV_MOL FAILED: "},
-        {"FILE04", "kiv_mol", " KIV_MOL FAILED: "},
-        {"VECTOR", "zolk", " ZOLK STOPPED: "},
-        {"FOCK", "zolk", " ZOLK STOPPED: "},
-        {"HAMILTO", "zolk", " ZOLK STOPPED: "},
-        {"FILE04", "zolk", " ZOLK STOPPED: "},
-        {"FOCK", "vastor", " VASTOR STOPPED: "},
-        {"FILE53", "vastor", " VASTOR STOPPED: "},
-    };
-    for (const Input& in : inputs) {
-        const std::string f = in.file;
-        const std::string name = std::string(in.program) + " with " + f;
-        cases.push_back({name + " as a dangling link", dangling(f), {{in.program}}, 1,
-                         in.stopped + f + " exists but cannot be read: it is a link to gone/" + f + ", which does not exist\n",
-                         {}, {"ROUTE.LOCK"}});
-        if (!root)
-            cases.push_back({name + " without permission", no_permission(f), {{in.program}}, 1,
-                             in.stopped + f + " exists but cannot be read: Permission denied\n", {}, {"ROUTE.LOCK"}});
-    }
-    // a directory: the binary files are not opened, a text file's reading fails with the reason
-    cases.push_back({"kiv_mol with FILE04 as a directory", directory("FILE04"), {{"kiv_mol"}}, 1,
-                     " KIV_MOL FAILED: FILE04 exists but cannot be read: Is a directory\n", {}, {"ROUTE.LOCK"}});
-    cases.push_back({"vastor with FILE53 as a directory", directory("FILE53"), {{"vastor"}}, 1,
-                     " VASTOR STOPPED: FILE53 exists but cannot be read: Is a directory\n", {}, {"ROUTE.LOCK"}});
-    cases.push_back({"zolk with VECTOR as a directory", directory("VECTOR"), {{"zolk"}}, 2,
-                     " I/O ERROR: VECTOR, line 1: the file cannot be read: Is a directory\n", {}, {"ROUTE.LOCK"}});
-    struct Directory {
-        const char* file;
-        const char* program;
-        int status;
-        const char* line;  // the start of the line, before "<file>, line 1: ..."
-    };
-    const Directory directories[] = {
-        {"SYSTEM.TESSO", "pirnel", 2, " I/O ERROR: "},
-        {"GUESS", "kiv_mol", 1, " KIV_MOL FAILED: "},
-        {"OVERLAP", "kiv_mol", 1, " KIV_MOL FAILED: "},
-        {"HAMILTO", "kiv_mol", 1, " KIV_MOL FAILED: "},
-        {"OVERLAP", "zolk", 2, " I/O ERROR: "},
-        {"KINETIC", "zolk", 2, " I/O ERROR: "},
-        {"FOCK", "vastor", 2, " I/O ERROR: "},
-    };
-    for (const Directory& d : directories)
-        cases.push_back({std::string(d.program) + " with " + d.file + " as a directory", directory(d.file),
-                         {{d.program}}, d.status,
-                         d.line + std::string(d.file) + ", line 1: the file cannot be read: Is a directory\n", {},
-                         {"ROUTE.LOCK"}});
-
-    // A named pipe is refused before anything is opened or removed: reading it would wait
-    // for a writer, the run directory locked meanwhile.
-    const std::vector<std::pair<const char*, std::vector<const char*>>> reads = {
-        {"morvidel", {"INPUT.MRV"}},
-        {"pirnel", {"INPUT.PIR", "SYSTEM.TESSO"}},
-        {"kiv_mol", {"SYSTEM.TESSO", "GUESS", "OVERLAP", "HAMILTO", "FILE04"}},
-        {"zolk", {"INPUT.ZOL", "SYSTEM.TESSO", "VECTOR", "OVERLAP", "FOCK", "KINETIC", "HAMILTO", "FILE04"}},
-        {"vastor", {"INPUT.VAS", "SYSTEM.TESSO", "VECTOR", "FOCK", "FILE53"}},
-    };
-    const std::vector<const char*> route_files = {"SYSTEM.TESSO", "GUESS", "OVERLAP", "FILE04", "VECTOR",
-                                                  "FOCK",         "FILE53", "ENUC",   "FOCK.MO"};
-    for (const auto& [program, files] : reads)
-        for (const char* f : files) {
-            const std::string file = f;
-            const Step step = std::string(program) == "morvidel" ? Step{program, data(WATER)} : Step{program};
-            cases.push_back({std::string(program) + " with " + f + " as a named pipe",
-                             [file] {
-                                 fs::remove(file);
-                                 ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
-                             },
-                             {step}, 1,
-                             " " + upper(program) + " NOT STARTED: its input " + file +
-                                 " is a named pipe, not a regular file\n",
-                             route_files, {"ROUTE.LOCK", "MORVIDEL.RUNNING", "PIRNEL.RUNNING", "KIV_MOL.RUNNING",
-                                           "ZOLK.RUNNING", "VASTOR.RUNNING"}});
-        }
     return cases;
 }
 
@@ -352,6 +291,136 @@ INSTANTIATE_TEST_SUITE_P(Route, RunDirectory, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return testing_common::name_of(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Unreadable, RunDirectory, ::testing::ValuesIn(unreadable_cases()),
                          [](const auto& info) { return testing_common::name_of(info.param.name); });
+
+// Every file a program may read (the results of the earlier programs, its options file)
+// walked as missing and as each kind of file that cannot be read: a run that reads it stops
+// with status 1, naming it, before it has touched anything of the route; a run that does
+// not read it, or can do without it, goes on. A file read but not checked before the run
+// begins would leave the route changed.
+struct Reads {
+    const char* program;
+    const char* options;
+    std::vector<std::string> needed, optional;  // optional: a run goes on without it
+};
+
+const Reads READS[] = {
+    {"morvidel", "INPUT.MRV", {}, {}},
+    {"pirnel", "INPUT.PIR", {"SYSTEM.TESSO"}, {}},
+    {"kiv_mol", "", {"SYSTEM.TESSO", "GUESS", "OVERLAP", "HAMILTO", "FILE04"}, {}},
+    {"zolk", "INPUT.ZOL", {"SYSTEM.TESSO", "VECTOR", "OVERLAP", "KINETIC", "HAMILTO", "FILE04"}, {"FOCK"}},
+    {"vastor", "INPUT.VAS", {"SYSTEM.TESSO", "VECTOR", "FOCK", "FILE53"}, {"OVERLAP"}},
+};
+
+enum class Spoiled { MISSING, NAMED_PIPE, DIRECTORY, DANGLING_LINK, NO_PERMISSION };
+
+struct Walk {
+    const Reads* reads;
+    Spoiled how;
+};
+
+std::vector<Walk> walks() {
+    std::vector<Walk> w;
+    for (const Reads& r : READS)
+        for (const Spoiled how : {Spoiled::MISSING, Spoiled::NAMED_PIPE, Spoiled::DIRECTORY, Spoiled::DANGLING_LINK,
+                                  Spoiled::NO_PERMISSION})
+            w.push_back({&r, how});
+    return w;
+}
+
+const char* const SPOILED_NAMES[] = {"missing", "named_pipe", "directory", "dangling_link", "no_permission"};
+
+// Every regular file of the working directory but one, with its content.
+std::map<std::string, std::string> files_but(const std::string& spoiled) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator("."))
+        if (e.path().filename() != spoiled && fs::is_regular_file(fs::symlink_status(e.path())))
+            files[e.path().filename().string()] = read_file(e.path());
+    return files;
+}
+
+void PrintTo(const Walk& w, std::ostream* os) {
+    *os << w.reads->program << ", " << SPOILED_NAMES[static_cast<int>(w.how)];
+}
+
+class EveryInput : public ::testing::TestWithParam<Walk> {};
+
+TEST_P(EveryInput, RefusedBeforeTheRouteIsTouched) {
+    const Reads& reads = *GetParam().reads;
+    const Spoiled how = GetParam().how;
+    if (how == Spoiled::NO_PERMISSION && ::geteuid() == 0) GTEST_SKIP() << "root reads any file whatever its mode";
+    std::vector<std::string> files;
+    if (*reads.options) files.push_back(reads.options);
+    for (const support::ProgramFiles& e : support::route()) {
+        if (e.name == std::string(reads.program)) break;
+        for (const std::string& f : e.results)
+            if (fs::exists(complete_route(WATER) / f)) files.push_back(f);
+    }
+    const auto among = [](const std::vector<std::string>& list, const std::string& f) {
+        return std::find(list.begin(), list.end(), f) != list.end();
+    };
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        RunDir dir("every-input");
+        copy_route(WATER);
+        if (how == Spoiled::MISSING && !fs::exists(f)) continue;
+        std::string why;
+        switch (how) {
+            case Spoiled::MISSING:
+                fs::remove(f);
+                break;
+            case Spoiled::NAMED_PIPE:
+                fs::remove(f);
+                ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0);
+                why = "it is a named pipe, not a regular file";
+                break;
+            case Spoiled::DIRECTORY:
+                fs::remove(f);
+                fs::create_directory(f);
+                why = "Is a directory";
+                break;
+            case Spoiled::DANGLING_LINK:
+                fs::remove(f);
+                fs::create_symlink("gone/" + f, f);
+                why = "it is a link to gone/" + f + ", which does not exist";
+                break;
+            case Spoiled::NO_PERMISSION:
+                if (!fs::exists(f)) write_text(f, "\n");
+                fs::permissions(f, fs::perms::none);
+                why = "Permission denied";
+                break;
+        }
+        const auto before = files_but(f);
+        const Step step = std::string(reads.program) == "morvidel" ? Step{reads.program, data(WATER)}
+                                                                    : Step{reads.program};
+        ProgramRun r;
+        // a program that waits on an input ends by SIGALRM (status -1) instead of hanging the test
+        ASSERT_NO_FATAL_FAILURE(testing_common::run_steps({step}, r, 120));
+        const bool refused = among(reads.needed, f) || (how != Spoiled::MISSING && (among(reads.optional, f) ||
+                                                                                     f == reads.options));
+        if (!refused) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << r.err;
+        if (how == Spoiled::MISSING) {
+            EXPECT_NE(r.err.find("no file " + f + " "), std::string::npos) << r.err;
+        } else if (f == reads.options) {
+            EXPECT_NE(r.err.find(" the options file " + f + " "), std::string::npos) << r.err;
+            EXPECT_TRUE(r.err.ends_with(": " + why + "\n")) << r.err;
+        } else {
+            std::string upper = reads.program;
+            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_EQ(r.err, " " + upper + (upper == "KIV_MOL" ? " FAILED: " : " STOPPED: ") + f +
+                                 " exists but cannot be read: " + why + "\n");
+        }
+        EXPECT_EQ(files_but(f), before);
+        testing_common::expect_frame_clean(".");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Route, EveryInput, ::testing::ValuesIn(walks()), [](const auto& info) {
+    return std::string(info.param.reads->program) + "_" + SPOILED_NAMES[static_cast<int>(info.param.how)];
+});
 
 // A program started while another holds the run directory refuses at once and touches
 // nothing; the holder's lock is left to it.

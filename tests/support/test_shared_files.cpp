@@ -282,7 +282,8 @@ TEST(ScfFiles, VectorAndFockWrittenAndReadBack) {
     for (int j = 1; j <= n; ++j)
         for (int i = 1; i <= n; ++i) EXPECT_EQ(back(i, j), f(i, j));
 
-    // cut short anywhere, or read with another basis size: an error with the line
+    // cut short anywhere: an error with the line; read with another basis size: the
+    // functions of both files
     struct Case {
         std::string text;
         int nbas;
@@ -292,7 +293,8 @@ TEST(ScfFiles, VectorAndFockWrittenAndReadBack) {
         {"", n, false, "VECTOR, line 1: end of file"},
         {vec.substr(0, vec.size() / 2), n, false, "VECTOR, line"},
         {vec.substr(0, vec.rfind("  2  2  2")), n, false, "VECTOR, line 13: end of file"},
-        {vec, n + 1, false, "VECTOR, line"},
+        {vec, n + 1, false, "VECTOR holds the orbitals of 5 basis functions, SYSTEM.TESSO 6 (2L+1 per shell)"},
+        {vec, n - 1, false, "VECTOR holds the orbitals of 5 basis functions, SYSTEM.TESSO 4 (2L+1 per shell)"},
         {fo.str().substr(0, fo.str().rfind('\n', fo.str().size() - 2) + 1), n, true, "FOCK, line 12: end of file"},
         {"5\n1 2 3\n", n, true, "FOCK, line 3: end of file"},
         {fo.str(), n - 1, true, "FOCK, line 11: values after the four energies"},

@@ -58,18 +58,17 @@ struct Case {
 const std::vector<const char*> EVERY_RESULT(std::begin(RESULTS), std::end(RESULTS));
 
 // Every case starts from a complete run with every result file written; the rerun fails.
-// Options it cannot accept cost nothing; past them it leaves none of the files it was to
-// write.
+// Options it cannot accept, and an input that is missing, cost nothing; past them it
+// leaves none of the files it was to write.
 TEST(DamagedInput, FailedRerunLeavesNoResultFile) {
     const Case cases[] = {
         {"unknown keyword", [] {}, "BOGUS \n", 1, " CHOOSE CORRECT OPTION ", EVERY_RESULT},
         {"unknown keyword before NOBIEL", [] {}, "BOGUS \nNOBIEL\n", 1, " CHOOSE CORRECT OPTION ", EVERY_RESULT},
         {"malformed threshold", [] {}, "THRESH\nabc\n", 2, "INPUT.ZOL", EVERY_RESULT},
         {"DELETE", [] {}, "DELETE\n", 1, "", EVERY_RESULT},
-        {"no VECTOR", [] { fs::remove("VECTOR"); }, "", 1, " PLEASE SUPPLY FILE! ", {}},
+        {"no VECTOR", [] { fs::remove("VECTOR"); }, "", 1, " PLEASE SUPPLY FILE! ", EVERY_RESULT},
         {"VECTOR cut short", [] { keep_lines("VECTOR", -3); }, "", 2, "VECTOR", {}},
-        {"no KINETIC under NOBIEL", [] { fs::remove("KINETIC"); }, "NOBIEL\n", 1, " FILE missing ",
-         {"CORR.INPDAT", "FILE53"}},
+        {"no KINETIC under NOBIEL", [] { fs::remove("KINETIC"); }, "NOBIEL\n", 1, " FILE missing ", EVERY_RESULT},
         {"negative threshold", [] {}, "THRE2 \n-3\n", 2, "THRE2  -3: the threshold 10**(-n) needs n >= 0",
          EVERY_RESULT},
         {"FOCK of a larger basis", [] { write_text("FOCK", read_file("FOCK") + "  0.5\n"); }, "", 2,
