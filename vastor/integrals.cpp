@@ -146,7 +146,7 @@ void close_mp3(int f) {
 }
 
 // The list is sized for every (ia|jb) once; a file holding some under other index orders
-// (or twice) makes it grow, up to NBULL.
+// makes it grow, up to NBULL.
 void grow_list() {
     if (SCR.NMP2 > NBULL) {
         write_free(std::cout, {" REACHED BUFFER SIZE OF NBULL=", NBULL});
