@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "kiv_mol/kiv_mol.h"
+#include "support/entry_scan.h"
 #include "support/matrix_file.h"
 #include "support/memory.h"
 #include "support/scf_files.h"
@@ -123,30 +124,6 @@ void read_matrix(support::TextReader& in, int nbas, Matrix& m) {
                      [&m](support::TextReader& r, int n) { support::read_matrix_file(r, n, m); });
 }
 
-namespace {
-
-// Checks the entries of the record in WBUF and keeps them; notes each (ii|ii) seen.
-void keep_record(int nbas, bool* self) {
-    const support::WBufBlock& b = support::WBUF;
-    for (int e = 0; e < b.NINBUF; ++e) {
-        const int i = b.BIDX1[e], j = b.BIDX2[e], k = b.BIDX3[e], l = b.BIDX4[e];
-        const auto label = [&] {
-            return "(" + std::to_string(i) + "," + std::to_string(j) + "," + std::to_string(k) +
-                   "," + std::to_string(l) + ")";
-        };
-        if (i < 1 || j < 1 || k < 1 || l < 1 || i > nbas || j > nbas || k > nbas || l > nbas)
-            fail("FILE04: integral " + label() + " lies outside the NBAS = " +
-                 std::to_string(nbas) + " functions of SYSTEM.TESSO (2L+1 per shell)");
-        if (i > j || k > l || i > k || (i == k && j > l))
-            fail("FILE04: integral " + label() + " is not in canonical index order");
-        if (!std::isfinite(b.BVAL[e])) fail("FILE04: integral " + label() + " is not a finite number");
-        if (i == j && i == k && i == l) self[i - 1] = true;
-        ERI.add(i, j, k, l, b.BVAL[e]);
-    }
-}
-
-}  // namespace
-
 // FILE04, read once into memory: 12 bytes an entry (at most 2.4 GB for 200 functions).
 // The self-repulsion (ii|ii) of every function is positive and far above any threshold,
 // so a missing one means a file written for fewer functions or a broken integral run.
@@ -163,15 +140,30 @@ void read_ao_integrals(int nbas) {
         throw support::OutOfMemory("the integrals of FILE04 in memory", cap * (sizeof ERI.idx[0] + sizeof ERI.val[0]));
     }
     bool self[NBASM] = {};
+    support::IntegralCheck check;
+    check.start("FILE04", nbas);
+    support::EntryCounts counts;
+    // every entry is kept, in canonical order and with its symmetry weight
+    const auto keep = [&](int i, int j, int k, int l, double x) {
+        if (i == j && i == k && i == l) self[i - 1] = true;
+        ERI.add(i, j, k, l, x);
+    };
+    // the stops of the scan and of its check name FILE04 and the integral themselves
+    bool scanning = false;
     try {
         support::WOPEN(4, 2);
         bool iend = false;
         while (!iend) {
             support::WREAD(iend);
-            keep_record(nbas, self);
+            scanning = true;
+            support::scan_entries(support::WBUF, nbas, 0.0, counts, &check, keep);
+            scanning = false;
         }
         support::WCLOS(2);
+        scanning = true;
+        check.finish();
     } catch (const support::Stop& s) {
+        if (scanning) fail(s.reason());
         std::string why = s.text();
         while (!why.empty() && why.front() == ' ') why.erase(0, 1);
         while (!why.empty() && why.back() == ' ') why.pop_back();

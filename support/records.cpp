@@ -83,7 +83,7 @@ bool RecordFile::open_read(const std::string& path, int unit, std::string* why) 
     part_ = false;
     std::string reason;
     fd_ = open_input(path, reason);
-    if (why != nullptr) *why = reason.empty() ? std::strerror(ENOENT) : reason;
+    if (fd_ < 0 && why != nullptr) *why = reason.empty() ? std::strerror(ENOENT) : reason;
     return fd_ >= 0;
 }
 
@@ -123,14 +123,12 @@ bool RecordFile::read(std::initializer_list<std::span<std::byte>> parts) {
     return transfer_all(fd_, iov, k, ::readv) && m == n;
 }
 
-bool RecordFile::at_end() {
+RecordFile::After RecordFile::what_follows() {
     char c;
     ssize_t n;
-    do {
-        errno = 0;
-        n = ::read(fd_, &c, 1);
-    } while (n < 0 && errno == EINTR);
-    return n == 0;
+    do n = ::read(fd_, &c, 1);
+    while (n < 0 && errno == EINTR);
+    return n == 0 ? After::END : n > 0 ? After::BYTES : After::FAILURE;
 }
 
 bool RecordFile::write_at(long long offset, std::span<const std::byte> data) {

@@ -49,9 +49,10 @@ public:
     // the frame does not hold exactly the parts' total length.
     bool read(std::initializer_list<std::span<std::byte>> parts);
 
-    // True when the file holds no byte after the position reached (a read finds its end);
-    // false when it does, or when the read fails (errno holds the reason).
-    bool at_end();
+    // What follows the position reached: nothing (a read finds the end of the file), more
+    // bytes, or a read that fails (errno holds the reason).
+    enum class After { END, BYTES, FAILURE };
+    After what_follows();
 
     // Direct access at a byte offset.
     bool write_at(long long offset, std::span<const std::byte> data);

@@ -111,9 +111,10 @@ void read(Channel& c, bool& iend) {
     // The end record is the last: records after it (an end record moved, files joined) would
     // leave their integrals unread.
     bool trailing = false;
-    if (ok && iend && !c.file.at_end()) {
-        trailing = errno == 0;
-        ok = false;
+    if (ok && iend) {
+        const RecordFile::After next = c.file.what_follows();
+        trailing = next == RecordFile::After::BYTES;
+        ok = next == RecordFile::After::END;
     }
     if (!ok) {
         write_free(std::cout, {" READ ERROR UNIT ", b.IUNIT});

@@ -51,6 +51,28 @@ inline bool outside(int I, unsigned n) { return static_cast<unsigned>(I) - 1u >=
                       "written by a program with another index convention");
 }
 
+// Each integral of FILE53 once, and none beyond the bound of its diagonal integrals; the
+// line of the text form being read, 0 for the integral file.
+support::IntegralCheck CHECK;
+long long text_line = 0;
+
+[[noreturn]] void twice(int I, int J, int K, int L) {
+    CHECK.twice(I, J, K, L, text_line > 0 ? "line " + std::to_string(text_line) : "");
+}
+
+// After the reading: the bound of every index pair's largest integral. The transformation
+// drops AO integrals below its input threshold t (stored with their symmetry weight: full
+// values below 8 t) and half-transformed ones below t; an MO integral (pq|rs) is then off by
+// less than 8 t (1 + a_p a_q)(1 + a_r a_s), a_p the sum of |C(k,p)| over the functions k.
+// Its thresholds are not in the file; t = 1, the loosest it takes, bounds them all.
+void check_bounds() {
+    double a[NBASM + 1] = {};
+    for (int p = 1; p <= RUN.NBAS; ++p)
+        for (int k = 1; k <= RUN.NBAS; ++k) a[p] += std::fabs(RUN.CMO(k, p));
+    constexpr double t = 1.0;
+    CHECK.finish([&](int p, int q) { return std::sqrt(8.0 * t) * (1.0 + a[p] * a[q]); });
+}
+
 // Largest orbital index of the entries read: every orbital n of a file written for these
 // orbitals has its own integrals, so a smaller largest index is a file of fewer orbitals.
 int largest_index = 0;
@@ -124,7 +146,7 @@ void close_mp3(int f) {
 }
 
 // The list is sized for every (ia|jb) once; a file holding some under other index orders
-// (or twice) makes it grow, up to NBULL.
+// makes it grow, up to NBULL.
 void grow_list() {
     if (SCR.NMP2 > NBULL) {
         write_free(std::cout, {" REACHED BUFFER SIZE OF NBULL=", NBULL});
@@ -150,6 +172,7 @@ int list_size() {
     const unsigned n = static_cast<unsigned>(RUN.NBAS);
     if ((K | L) == 0) [[unlikely]] {
         if (outside(I, n) | outside(J, n)) index_out_of_range(I, J, K, L);
+        if (CHECK.started() && !CHECK.take_one_electron(I, J)) twice(I, J, K, L);
         if (I == J) hdiag[I] = as_read;
         ++one_electron_read;
         return;
@@ -159,6 +182,8 @@ int list_size() {
         index_out_of_range(I, J, K, L);
     if ((I > J) | (K > L)) [[unlikely]]
         not_in_order(I, J, K, L);
+    if (CHECK.started() && !CHECK.take(I, J, K, L, as_read)) [[unlikely]]
+        twice(I, J, K, L);
     const int NFROZ = OPT.FREEZE ? RUN.NFROZ : 0;
     const bool frozen = I <= NFROZ || J <= NFROZ || K <= NFROZ || L <= NFROZ;
     if (I == J && K == L) [[unlikely]] {
@@ -243,9 +268,10 @@ void read_text_file() {
         }
         ++SCR.NREAD;
         largest_index = std::max({largest_index, I, J, K, L});
+        text_line = file.line_number();
         classify(I, J, K, L, V);
     }
-    if (file.read_error()) support::io_error("FILE53: the file cannot be read");
+    text_line = 0;
 }
 
 }  // namespace
@@ -337,6 +363,11 @@ void RD2INT(int IUNIT) {
         write_free(std::cout, {" OPENED UNIT 57 as VVVV"});
     }
 
+    CHECK.start("FILE53", RUN.NBAS);
+    text_line = 0;
+    const struct Release {
+        ~Release() { CHECK.release(); }
+    } release;
     if (!OPT.FORMAT) {
         support::WOPEN(IUNIT, 2);
         bool IEND = false;
@@ -359,6 +390,7 @@ void RD2INT(int IUNIT) {
     if (OPT.MP3)
         for (int f = 0; f < 3; ++f) close_mp3(f);
     check_largest_index();
+    check_bounds();
 
     double s2;
     recalculated_all = recalculated_total(RUN.NOCC, RUN.E0, s2);

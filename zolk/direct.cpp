@@ -35,41 +35,33 @@ Sizes sizes() { return {RUN.NBAS, CoupleSpace::all(RUN.NBAS).count, mo_couples()
 
 using Counts = support::EntryCounts;
 
-[[noreturn]] void index_above_nbas(int i, int j, int k, int l) {
-    support::stop("FILE04: THE INTEGRAL (" + std::to_string(i) + " " + std::to_string(j) + "|" + std::to_string(k) +
-                  " " + std::to_string(l) + ") HAS AN INDEX ABOVE THE " + std::to_string(RUN.NBAS) +
-                  " BASIS FUNCTIONS OF SYSTEM.TESSO; THE AO INTEGRAL FILE BELONGS TO ANOTHER BASIS");
-}
-
-// After the (first) reading of FILE04: the basis-size check and the integrals kept.
-void close_reading(const Counts& c) {
+// After the first reading of FILE04: the basis-size check, the bound check of the
+// integrals and the integrals kept.
+void close_reading(const Counts& c, support::IntegralCheck& check) {
     check_file04_basis(c.read, c.largest);
+    check.finish();
     RUN.NKEPT = static_cast<double>(c.read - c.rejected);
 }
 
-// The entries of the record just read, as the integral-file scan hands them on, to
-// use(I, J, K, L, V) with the full integral V (the stored value times the inverse weight).
+// The entries of the record just read, as the integral-file scan hands them on (checked
+// with check on the first reading), to use(I, J, K, L, V) with the full integral V (the
+// stored value times the inverse weight).
 template <class Use>
-void use_record(Counts& c, Use&& use) {
-    const int nbas = RUN.NBAS;
-    support::scan_entries(support::WBUF, RUN.THRE1, c, [&](int i, int j, int k, int l, double x) {
+void use_record(Counts& c, support::IntegralCheck* check, Use&& use) {
+    support::scan_entries(support::WBUF, RUN.NBAS, RUN.THRE1, c, check, [&](int i, int j, int k, int l, double x) {
         double f;
         OCAN2(i, j, k, l, f);
-        if (std::max(j, l) > nbas) [[unlikely]]
-            index_above_nbas(i, j, k, l);
-        if (i < 1) [[unlikely]]
-            file04_index_below_one(i, j, k, l);
         use(i, j, k, l, x * f);
     });
 }
 
 // FILE04 from its current record to its end record, entry by entry.
 template <class Use>
-void read_file04(Counts& c, Use&& use) {
+void read_file04(Counts& c, support::IntegralCheck& check, Use&& use) {
     bool iend = false;
     do {
         support::WREAD(iend);
-        use_record(c, use);
+        use_record(c, &check, use);
     } while (!iend);
 }
 
@@ -229,8 +221,10 @@ void write_pass(DaFile& da, const Sizes& s, long long first, int ncoupl) {
 }
 
 // One pass over FILE04: the values of the AO couples first .. first + nc - 1 into their
-// triangles in H0, NTRIA values apart; the other couples of an entry as well.
-void read_pass(const Sizes& s, int first, int nc, int ncoupl, RecordScan& scan, Counts& c) {
+// triangles in H0, NTRIA values apart; the other couples of an entry as well. The first
+// pass, with check, goes entry by entry through the integral-file scan.
+void read_pass(const Sizes& s, int first, int nc, int ncoupl, RecordScan& scan, Counts& c,
+               support::IntegralCheck* check) {
     const ScanRecordFn scan_record = SCAN_RECORD.pick();
     double* H0 = RUN.H0;
     const int ntria = s.ntria, last = first + ncoupl - 1;
@@ -242,12 +236,12 @@ void read_pass(const Sizes& s, int first, int nc, int ncoupl, RecordScan& scan, 
     bool iend = false;
     do {
         support::WREAD(iend);
-        if (scan_record(support::WBUF, s.nbao, RUN.THRE1, first, ncoupl, scan, c)) {
+        if (check == nullptr && scan_record(support::WBUF, s.nbao, RUN.THRE1, first, ncoupl, scan, c)) {
             const int n = support::WBUF.NINBUF;
             for (int e = 0; e < n; ++e)
                 if (scan.hit[e]) file(scan.ij[e], scan.kl[e], scan.v[e]);
         } else {
-            use_record(c, [&](int i, int j, int k, int l, double v) {
+            use_record(c, check, [&](int i, int j, int k, int l, double v) {
                 file(ITRANG(i, j, s.nbao), ITRANG(k, l, s.nbao), v);
             });
         }
@@ -258,8 +252,10 @@ void read_pass(const Sizes& s, int first, int nc, int ncoupl, RecordScan& scan, 
 void write_half_transformed(const Sizes& s, DaFile& da, int ncoupl, int npass) {
     const int ntria = s.ntria;
     Counts c;
+    support::IntegralCheck check;
     const auto scan = std::make_unique<RecordScan>();
     support::WOPEN(4, 2);
+    check.start("FILE04", s.nbao);
     write_free(std::cout, {" DA-File has a record length of", ncoupl});
     da.create("DAFILE.TMP", ncoupl);
     long long written = 0;
@@ -268,8 +264,8 @@ void write_half_transformed(const Sizes& s, DaFile& da, int ncoupl, int npass) {
         const int nc = std::min(ncoupl, ntria - (pass - 1) * ncoupl);
         support::WREWND();
         write_free(std::cout, {" read No ", pass, " of integrals:", nc, " couples gamma/delta "});
-        read_pass(s, first, nc, ncoupl, *scan, c);
-        if (pass == 1) close_reading(c);
+        read_pass(s, first, nc, ncoupl, *scan, c, pass == 1 ? &check : nullptr);
+        if (pass == 1) close_reading(c, check);
         first_half_columns(s, nc);
         write_pass(da, s, written + 1, ncoupl);
         written += s.mo.count;
@@ -392,14 +388,6 @@ void read_triangles(DaFile& da, const DaLayout& s, int m0, int cnt) {
     }
 }
 
-void file04_index_below_one(int i, int j, int k, int l) {
-    write_free(std::cout, {" AO INTEGRAL WITH INDICES ", i, j, k, l, " BELOW 1"});
-    support::stop(" FILE04 IS DAMAGED ", "FILE04 holds the integral (" + std::to_string(i) + "," + std::to_string(j) +
-                                             "," + std::to_string(k) + "," + std::to_string(l) +
-                                             "), an index below 1, which no integral program writes: the file is "
-                                             "damaged");
-}
-
 // A genuine file holds (nn|nn) for every function n, so the largest index is NBAS. Entries
 // below THRE1 count too: a high threshold may drop every integral over the last function.
 void check_file04_basis(long long read, int largest) {
@@ -419,14 +407,16 @@ void TRFCOR() {
     std::fill(H0, H0 + static_cast<long>(ntria) * ntria, 0.0);
 
     Counts c;
+    support::IntegralCheck check;
     support::WOPEN(4, 2);
-    read_file04(c, [&](int i, int j, int k, int l, double v) {
+    check.start("FILE04", s.nbao);
+    read_file04(c, check, [&](int i, int j, int k, int l, double v) {
         H0[IDBTRI(i, j, k, l, s.nbao) - 1] = v;
         H0[IDBTRI(k, l, i, j, s.nbao) - 1] = v;
     });
     support::WCLOS(2);
     print_counts(c);
-    close_reading(c);
+    close_reading(c, check);
     first_half_columns(s, ntria);
     support::CPUMSGF("TRF1");
 

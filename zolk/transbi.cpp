@@ -205,16 +205,12 @@ void first_reading(int NBAS, int NPF1, int NFIL1, const CoupleSpace& mo) {
     support::WOPEN(4, 2);
     const double thre1 = RUN.THRE1;
     support::EntryCounts c;
+    support::IntegralCheck check;
+    check.start("FILE04", NBAS);
     bool iend = false;
     do {
         support::WREAD(iend);
-        support::scan_entries(support::WBUF, thre1, c, [&](int I, int J, int K, int L, double X) {
-            if (std::max(J, L) > NBAS) [[unlikely]] {
-                write_free(std::cout, {" AO INTEGRAL WITH INDICES ", I, J, K, L, " BEYOND NBAS =", NBAS});
-                support::stop(" FILE04 DOES NOT BELONG TO THIS SYSTEM FILE ");
-            }
-            if (I < 1) [[unlikely]]
-                file04_index_below_one(I, J, K, L);
+        support::scan_entries(support::WBUF, NBAS, thre1, c, &check, [&](int I, int J, int K, int L, double X) {
             ADDTMP(files[ITRANG(K, L, NBAS)], 1, X, I, J, K, L);
             ADDTMP(files[ITRANG(I, J, NBAS)], 1, X, K, L, I, J);
         });
@@ -234,6 +230,7 @@ void first_reading(int NBAS, int NPF1, int NFIL1, const CoupleSpace& mo) {
 
     CLOSETMP(4, 1, NFIL1);
     check_file04_basis(c.read, c.largest);
+    check.finish();
     write_free(std::cout, {});
     write_free(std::cout, {" FIRST LECTURE OF BIELECTRONIC INTEGRALS COMPLETE "});
     write_free(std::cout, {});

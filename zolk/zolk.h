@@ -97,9 +97,6 @@ void TRANSBI();
 // Stops when the largest index among the entries read from FILE04 (kept or not) lies
 // below NBAS: the file belongs to a smaller basis.
 void check_file04_basis(long long read, int largest);
-// Stops on an entry of FILE04 with an index below 1 (its indices in canonical order, the
-// first the smallest), which no integral program writes: the file is damaged.
-[[noreturn]] void file04_index_below_one(int i, int j, int k, int l);
 
 // text dumps of FILE53 and the MO Fock matrix
 void READ53(int IUNIT);

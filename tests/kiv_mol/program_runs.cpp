@@ -64,7 +64,8 @@ const BadRun BAD_RUNS[] = {
          write_text("GUESS", "E\n 2 0 0\n 2 2 2\n");
      },
      "no diagonal element for function 3"},
-    {"integral beyond the functions", [] { H2::write_file04({{1, 1, 1, 3, 0.1}}); }, "outside the NBAS = 2"},
+    {"integral beyond the functions", [] { H2::write_file04({{1, 1, 1, 3, 0.1}}); },
+     "an index above the 2 basis functions"},
     {"integral file without electron repulsion", [] { H2::write_file04({{1, 1, 1, 1, 0.7746}}); },
      "no integral (ii|ii) for function 2"},
     {"integral not a finite number",

@@ -71,7 +71,7 @@ TEST(DamagedFile04, IndexBelowOneStopsNamingTheFile) {
         std::string err;      // the start of standard error
         const char* absent;
     } cases[] = {
-        {"kiv_mol", "", " KIV_MOL FAILED: FILE04: integral (", "VECTOR"},
+        {"kiv_mol", "", " KIV_MOL FAILED: FILE04 holds the integral (", "VECTOR"},
         {"zolk", "", " FILE04 IS DAMAGED -- ZOLK STOPPED: FILE04 holds the integral (", "FILE53"},
         {"zolk", "DIRECT\n", " FILE04 IS DAMAGED -- ZOLK STOPPED: FILE04 holds the integral (", "FILE53"},
     };
@@ -95,6 +95,59 @@ TEST(DamagedFile04, IndexBelowOneStopsNamingTheFile) {
                 EXPECT_FALSE(fs::exists(c.absent)) << name;
                 testing_common::expect_frame_clean(".");
             }
+}
+
+}  // namespace
+
+namespace {
+
+// A record given twice (a cut-and-joined copy) is an I/O failure (status 2) naming FILE04 and
+// the integral; an integral far beyond the bound sqrt((ij|ij)(kl|kl)) of its own diagonal
+// integrals stops the run (status 1) naming it. Every reader of FILE04, on every path.
+TEST(DamagedFile04, DoubledRecordOrIntegralBeyondItsBoundIsRefused) {
+    const std::string twice = ") is given twice; every integral is written once: the file is damaged (records or lines "
+                              "doubled, or files joined)\n";
+    const std::string beyond = "FILE04 holds the integral (1,1,2,2) = 1.000E+05, beyond the bound sqrt((ij|ij)(kl|kl)) = ";
+    struct Case {
+        const char* program;
+        const char* options;  // INPUT.ZOL
+        bool doubled;         // else (1,1|2,2) = 1.0E+5
+        int status;
+        std::string err;      // the start of standard error
+        std::string piece;
+        const char* absent;
+    } cases[] = {
+        {"kiv_mol", "", true, 2, " I/O ERROR: FILE04: the integral (", twice, "VECTOR"},
+        {"zolk", "", true, 2, " I/O ERROR: FILE04: the integral (", twice, "FILE53"},
+        {"zolk", "DIRECT\n", true, 2, " I/O ERROR: FILE04: the integral (", twice, "FILE53"},
+        {"kiv_mol", "", false, 1, " KIV_MOL FAILED: " + beyond, "", "VECTOR"},
+        {"zolk", "", false, 1, " FILE04 IS DAMAGED -- ZOLK STOPPED: " + beyond, "", "FILE53"},
+        {"zolk", "DIRECT\n", false, 1, " FILE04 IS DAMAGED -- ZOLK STOPPED: " + beyond, "", "FILE53"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.program) + " " + c.options + (c.doubled ? "doubled" : "beyond");
+        RunDir dir("damaged-file04");
+        testing_common::copy_route("water_ccpvdz/molecule.inp");
+        std::vector<Integral> entries = testing_common::read_integral_file(4);
+        ASSERT_GT(entries.size(), 3u * 4096) << name;
+        if (c.doubled) {
+            entries.insert(entries.begin() + 8192, entries.begin() + 4096, entries.begin() + 8192);
+        } else {
+            int found = 0;
+            for (Integral& e : entries)
+                if (e.i == 1 && e.j == 1 && e.k == 2 && e.l == 2) e.v = 0.25e5, ++found;  // weight 1/4
+            ASSERT_EQ(found, 1) << name;
+        }
+        testing_common::write_integral_file(4, entries);
+        testing_common::write_text("INPUT.ZOL", std::string("*ZOL\n") + c.options + "*END\n");
+        const ProgramRun run = testing_common::run_program(c.program);
+        EXPECT_EQ(run.status, c.status) << name << run.err;
+        EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << name << run.err;
+        EXPECT_NE(run.err.find(c.piece), std::string::npos) << name << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << name << run.err;
+        EXPECT_FALSE(fs::exists(c.absent)) << name;
+        testing_common::expect_frame_clean(".");
+    }
 }
 
 }  // namespace

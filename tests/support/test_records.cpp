@@ -58,6 +58,26 @@ TEST(RecordFile, EveryFailureNamesUnitAndFile) {
     EXPECT_EQ(support::unit_file(4, "FILE04"), "unit 4, file FILE04");
 }
 
+// An open that succeeds leaves the reason untouched; after a record the file says whether
+// it ends there or more bytes follow.
+TEST(RecordFile, WhatFollowsARecord) {
+    testing_common::RunDir dir("records");
+    std::ofstream("TWO").write("\x04\0\0\0abcd\x04\0\0\0\x04\0\0\0efgh\x04\0\0\0", 24);
+    RecordFile f;
+    std::string why = "untouched";
+    ASSERT_TRUE(f.open_read("TWO", 7, &why));
+    EXPECT_EQ(why, "untouched");
+    char rec[4];
+    ASSERT_TRUE(f.read({bytes_of(rec, 4)}));
+    EXPECT_EQ(f.what_follows(), RecordFile::After::BYTES);
+    ASSERT_TRUE(f.open_read("TWO", 7));
+    ASSERT_TRUE(f.read({bytes_of(rec, 4)}));
+    ASSERT_TRUE(f.read({bytes_of(rec, 4)}));
+    EXPECT_EQ(f.what_follows(), RecordFile::After::END);
+    EXPECT_FALSE(f.open_read("NONE", 7, &why));
+    EXPECT_EQ(why, "No such file or directory");
+}
+
 // Records written out of order by offset, read back after the file is opened again; an old
 // file of the name is gone, and a read past the end fails.
 TEST(RecordFile, DirectAccess) {

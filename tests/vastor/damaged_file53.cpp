@@ -69,9 +69,6 @@ TEST_F(DamagedFile53, ValueBeyondRangeStopsNamingTheEnergy) {
         {"(ov|ov) of 1.0E+10", ovov, 1.0e10, "3RD F \n4TH F \nVAS34 \n",
          {" VASTOR STOPPED: the MP2 correlation energy is -", ", too large for its field F20.12 in the listing"},
          "  THE MP2 CORRELATION ENERGY, -"},
-        {"(oo|vv) of 1.0E+308", oovv, 1.0e308, "MP3   \n",
-         {" VASTOR STOPPED: the MP3 correlation energy is -", ", too large for its field F20.12 in the listing"},
-         "  THE MP3 CORRELATION ENERGY, -"},
     };
     for (const Case& c : cases) {
         std::vector<Entry> damaged = entries;
@@ -138,7 +135,7 @@ TEST_F(DamagedFile53, RecordsAfterTheEndRecordStopTheRun) {
     EXPECT_EQ(run.out.find("CORRELATION ENERGY"), std::string::npos);
 }
 
-// A file cut short, emptied, holding an integral twice or written in another index
+// A file cut short, emptied, or written in another index
 // convention reads without an error of its records or lines; the run stops naming what is
 // wrong instead of giving energies of the integrals left. The listing shows no energy.
 TEST_F(DamagedFile53, IncompleteRepeatedOrReorderedIntegralsStopTheRun) {
@@ -186,17 +183,6 @@ TEST_F(DamagedFile53, IncompleteRepeatedOrReorderedIntegralsStopTheRun) {
              write_file53(one);
          },
          {" FILE53 HOLDS NO TWO-ELECTRON INTEGRAL -- VASTOR STOPPED: "}},
-        {"an (ov|ov) line twice", "FORMAT\n",
-         [&] {
-             std::vector<std::string> l = lines;
-             const Entry e = first(entries, ovov);
-             char line[80];
-             std::snprintf(line, sizeof line, "%5d%5d%5d%5d%24.16E", e.i, e.j, e.k, e.l, e.v);
-             l.insert(l.begin() + l.size() / 2, line);
-             write_text("FILE53", text_of(l));
-         },
-         {" EQUAL INDICES ENCOUNTERED! -- VASTOR STOPPED: FILE53 holds the integral (",
-          ") twice: the file is damaged (records or lines doubled, or files joined)\n"}},
         {"text of pairs in the other order", "FORMAT\n",
          [&] {
              std::ostringstream t;
@@ -212,6 +198,70 @@ TEST_F(DamagedFile53, IncompleteRepeatedOrReorderedIntegralsStopTheRun) {
         write_text("INPUT.VAS", std::string("*VAS\n") + c.options + "*END\n");
         const ProgramRun run = run_program("vastor");
         EXPECT_EQ(run.status, 1) << c.name << run.err;
+        EXPECT_EQ(run.err.rfind(c.err[0], 0), 0u) << c.name << run.err;
+        for (const std::string& piece : c.err) EXPECT_NE(run.err.find(piece), std::string::npos) << c.name << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.name << run.err;
+        EXPECT_EQ(run.out.find("CORRELATION ENERGY"), std::string::npos) << c.name;
+        expect_no_bad_number(run, c.name);
+    }
+}
+
+// A record or a line given twice (a cut-and-joined copy), in every class of integral, is an
+// I/O failure (status 2) naming the file and the integral; an integral far beyond the bound
+// sqrt((ij|ij)(kl|kl)) of its own diagonal integrals stops the run (status 1) naming it.
+TEST_F(DamagedFile53, DoubledOrBeyondItsBoundIsRefused) {
+    const std::vector<std::string> lines = lines_of(read_file("MOTWO_FORMATTED"));
+    const auto with_line = [&](const std::string& line) {
+        std::string t;
+        for (size_t n = 0; n < lines.size(); ++n) t += (n == lines.size() / 2 ? line + "\n" : "") + lines[n] + "\n";
+        write_text("FILE53", t);
+    };
+    const auto with_value = [&](int i, int j, int k, int l, double v) {
+        std::vector<Entry> damaged = entries;
+        int found = 0;
+        for (Entry& e : damaged)
+            if (e.i == i && e.j == j && e.k == k && e.l == l) e.v = v, ++found;
+        EXPECT_EQ(found, 1);
+        write_file53(damaged);
+    };
+    const std::string twice = ") is given twice; every integral is written once: the file is damaged (records or lines "
+                              "doubled, or files joined)\n";
+    const std::string beyond = " FILE53 IS DAMAGED -- VASTOR STOPPED: FILE53 holds the integral (";
+    struct Case {
+        const char* name;
+        const char* options;  // INPUT.VAS
+        std::function<void()> make;
+        int status;
+        std::vector<std::string> err;  // the start of its line, then pieces of it
+    } cases[] = {
+        {"the second record twice", "MP3   \n",
+         [&] {
+             std::vector<Entry> damaged(entries.begin(), entries.begin() + 8192);
+             damaged.insert(damaged.end(), entries.begin() + 4096, entries.end());
+             write_file53(damaged);
+         },
+         2, {" I/O ERROR: FILE53: the integral (", twice}},
+        {"a two-electron line twice", "FORMAT\n", [&] { with_line(lines[lines.size() / 3]); }, 2,
+         {" I/O ERROR: FILE53, line ", twice}},
+        {"a one-electron line twice", "FORMAT\n", [&] { with_line(lines.back()); }, 2,
+         {" I/O ERROR: FILE53, line ", ",0,0" + twice}},
+        {"(1,1|11,11) of 1.0E+10", "MP3   \n", [&] { with_value(1, 1, 11, 11, 1.0e10); }, 1,
+         {beyond + "1,1,11,11) = 1.000E+10, beyond the bound sqrt((ij|ij)(kl|kl)) = "}},
+        {"(4,4|6,10) of 1.0E+5", "MP3   \n", [&] { with_value(4, 4, 6, 10, 1.0e5); }, 1,
+         {beyond + "4,4,6,10) = 1.000E+05, beyond the bound"}},
+        {"(oo|vv) of 1.0E+308", "MP3   \n",
+         [&] {
+             std::vector<Entry> damaged = entries;
+             first(damaged, oovv).v = 1.0e308;
+             write_file53(damaged);
+         },
+         1, {beyond, ") = 1.000E+308, beyond the bound"}},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        write_text("INPUT.VAS", std::string("*VAS\n") + c.options + "*END\n");
+        const ProgramRun run = run_program("vastor");
+        EXPECT_EQ(run.status, c.status) << c.name << run.err;
         EXPECT_EQ(run.err.rfind(c.err[0], 0), 0u) << c.name << run.err;
         for (const std::string& piece : c.err) EXPECT_NE(run.err.find(piece), std::string::npos) << c.name << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.name << run.err;

@@ -125,7 +125,7 @@ TEST_P(Boundary, IndicesOutsideTheBasisStopBeforeFile53) {
         std::string stop_start;
     };
     const Bad cases[] = {
-        {{{1, 1, 1, 1, 1.0}, {2, 3, 1, c.n + 1, 0.5}}, "FILE04: THE INTEGRAL (1 " + std::to_string(c.n + 1) + "|2 3)"},
+        {{{1, 1, 1, 1, 1.0}, {2, 3, 1, c.n + 1, 0.5}}, " FILE04 DOES NOT BELONG TO THIS SYSTEM FILE "},
         {{{1, 1, 1, 1, 1.0}, {0, 3, 1, 2, 0.5}}, " FILE04 IS DAMAGED "},
         {{{1, 1, 1, 1, 1.0}, {2, 2, 1, 2, 0.5}}, "FILE04: NO INTEGRAL OVER FUNCTIONS BEYOND 2 OF THE "}};
     for (const Bad& b : cases) {
@@ -134,6 +134,37 @@ TEST_P(Boundary, IndicesOutsideTheBasisStopBeforeFile53) {
         identity_run(c.n);
         const std::string text = testing_common::stop_text([] { TRANSDA(); });
         EXPECT_EQ(text.substr(0, b.stop_start.size()), b.stop_start);
+        EXPECT_FALSE(exists("FILE53"));
+        EXPECT_FALSE(exists("DAFILE.TMP"));
+    }
+}
+
+// An integral given twice, in any order of its indices, is an I/O failure naming it; one
+// beyond the bound of its diagonal integrals stops the run; neither leaves FILE53.
+TEST_P(Boundary, DoubledOrBeyondItsBoundStopsBeforeFile53) {
+    const PathCase c = GetParam();
+    const int n = c.n;
+    struct Bad {
+        std::vector<Entry> entries;
+        std::string failure;  // a piece of the I/O failure, or the stop text
+    };
+    const Bad cases[] = {
+        {{{1, 1, 1, 1, 1.0}, {n, n, n, n, 0.5}, {1, 1, 1, 1, 1.0}}, "FILE04: the integral (1,1,1,1) is given twice"},
+        {{{1, 2, 3, 4, 0.5}, {n, n, n, n, 0.5}, {4, 3, 2, 1, 0.5}}, "FILE04: the integral (1,2,3,4) is given twice"},
+        // (11|22) = 3 where (11|11) = (22|22) = 1
+        {{{1, 1, 1, 1, 0.125}, {2, 2, 2, 2, 0.125}, {2, 2, 1, 1, 0.75}, {n, n, n, n, 0.5}}, " FILE04 IS DAMAGED "},
+    };
+    for (const Bad& b : cases) {
+        RunDir dir("zolk-syn");
+        write_file04(b.entries);
+        identity_run(n);
+        std::string text;
+        try {
+            text = testing_common::stop_text([] { TRANSDA(); });
+        } catch (const support::IoError& e) {
+            text = e.what();
+        }
+        EXPECT_NE(text.find(b.failure), std::string::npos) << text;
         EXPECT_FALSE(exists("FILE53"));
         EXPECT_FALSE(exists("DAFILE.TMP"));
     }

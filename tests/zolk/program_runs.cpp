@@ -197,7 +197,7 @@ TEST(ProgramRuns, StopsAndForeignInput) {
         {"vector of another basis", [] { copy_from(water62(), "VECTOR"); }, "DIRECT\n", "", "VECTOR", 2},
         {"overlap of another basis", [] { copy_from(water62(), "OVERLAP"); }, "DIRECT\n", "", "OVERLAP", 2},
         {"larger integral file", [] { copy_from(water62(), "FILE04"); }, "DIRECT\n", "",
-         "FILE04: THE INTEGRAL (", 1},
+         "FILE04 holds the integral (1,1,1,35), an index above the 24 basis functions", 1},
     };
     for (const StopCase& c : cases) {
         RunDir dir("zolk-stops");
