@@ -41,6 +41,7 @@ void read_square(TextReader& in, int nbas, Matrix& m, const char* what) {
 }  // namespace
 
 void read_vector(TextReader& in, int nbas, Matrix& cmo, int* list1, int* list2) {
+    in.bound(VECTOR_BOUND);
     read_square(in, nbas, cmo, "MO coefficient");
     in.read(std::span<int>(list1, nbas));
     in.read(std::span<int>(list2, nbas));
@@ -78,6 +79,7 @@ int read_guess(TextReader& in, int nbas) {
     if (nbas < 1 || nbas > NBASM)
         io_error(in.name() + ": " + std::to_string(nbas) + " basis functions; the suite takes 1 to " +
                  std::to_string(NBASM));
+    in.bound(GUESS_BOUND);
     std::string line;
     if (!in.getline(line)) io_error(in.name() + ": empty file");
     int list[2][NBASM];
@@ -120,6 +122,7 @@ void write_vector(const std::string& path, int nbas, const Matrix& cmo, int nocc
 }
 
 void read_fock(TextReader& in, int nbas, Matrix& f, double e[4]) {
+    in.bound(FOCK_BOUND);
     int first = 0;
     in.read(first);
     read_square(in, nbas, f, "Fock matrix element");
