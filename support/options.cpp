@@ -60,7 +60,7 @@ OptionsFile::Next OptionsFile::next(size_t width, std::string& cols) {
             while (in_.try_getline(rest))
                 if (!blank(rest)) outside(rest, in_.line_number());
         } catch (const IoError&) {  // no text, or beyond the bound: ignored all the same
-            outside("", in_.line_number());
+            if (outside_.empty() || outside_.back() != in_.line_number()) outside("", in_.line_number());
         }
         block_read();
     }
