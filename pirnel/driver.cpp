@@ -216,6 +216,15 @@ void run_pirnel() {
     std::cout << '\n';
     write_free(std::cout, {" INTEGRAL THRESHOLD IS ", OPT.THRESH});
     std::cout << '\n';
+    // zolk and vastor read the integrals with 1.0E-10 by default, and warn where their
+    // thresholds move the SCF energy by more than 1.0E-6 hartree; the integrals dropped here
+    // are missing from every later energy alike, so no later check sees them
+    if (OPT.THRESH > 1.0e-10) {
+        const std::string value = support::free_line({OPT.THRESH});
+        std::cerr << " PIRNEL WARNING: the integral threshold" << value
+                  << " (THRESH in INPUT.PIR) is looser than 1.0E-10: the integrals it drops can move the SCF "
+                     "energy by more than correlation energies bear\n";
+    }
     write_free(std::cout, {OPT.FMTOUT ? " BIELECTRONIC INTEGRALS ARE WRITTEN FORMATTED "
                                       : " BIELECTRONIC INTEGRALS ARE WRITTEN UNFORMATTED "});
     std::cout << '\n';
