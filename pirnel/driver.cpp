@@ -221,7 +221,7 @@ void run_pirnel() {
     // are missing from every later energy alike, so no later check sees them
     if (OPT.THRESH > 1.0e-10) {
         const std::string value = support::free_line({OPT.THRESH});
-        std::cerr << " PIRNEL WARNING: the integral threshold" << value
+        std::cerr << " PIRNEL WARNING: the integral threshold " << value.substr(value.find_first_not_of(' '))
                   << " (THRESH in INPUT.PIR) is looser than 1.0E-10: the integrals it drops can move the SCF "
                      "energy by more than correlation energies bear\n";
     }

@@ -146,7 +146,9 @@ TEST(Options, LooseThresholdWarned) {
         const RunResult r = run_pirnel();
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(r.out.find(support::free_line({" INTEGRAL THRESHOLD IS ", c.thresh}) + "\n"), std::string::npos);
-        EXPECT_EQ(said, c.warned ? " PIRNEL WARNING: the integral threshold" + support::free_line({c.thresh}) +
+        const std::string value = support::free_line({c.thresh});
+        EXPECT_EQ(said, c.warned ? " PIRNEL WARNING: the integral threshold " +
+                                       value.substr(value.find_first_not_of(' ')) +
                                        " (THRESH in INPUT.PIR) is looser than 1.0E-10: the integrals it drops can "
                                        "move the SCF energy by more than correlation energies bear\n"
                                  : "");
