@@ -200,13 +200,13 @@ bool TextReader::bounded_line(std::string& line) {
         }
         if (line.size() > bound_.line) {
             ++line_no_;
-            fail("a line of more than " + std::to_string(bound_.line) + " bytes, longer than any line of " +
+            fail("a line of more than " + std::to_string(bound_.line) + " bytes, longer than any line of a sound " +
                  bound_.what);
         }
         if (bound_.file != 0 && consumed_ + line.size() + (ended ? 1 : 0) > bound_.file) {
             ++line_no_;
-            fail("the text goes on beyond " + std::to_string(bound_.file) + " bytes, more than any " + bound_.what +
-                 " holds");
+            fail("the text goes on beyond " + std::to_string(bound_.file) + " bytes, more than a sound " +
+                 bound_.what + " holds");
         }
         if (!full) {
             consumed_ += line.size() + (ended ? 1 : 0);

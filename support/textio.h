@@ -53,7 +53,7 @@ std::string special_file(const std::string& path);
 struct TextBound {
     size_t line;
     size_t file;
-    const char* what;  // the kind of file, as a message names it
+    const char* what;  // the kind of file, as a message names it after "a sound"
 };
 
 namespace text_bound {
@@ -76,12 +76,12 @@ constexpr size_t SQUARE = N * N;
 }  // namespace text_bound
 
 // Any text: lines of a few items (the integral files in text form, of any length).
-inline constexpr TextBound ANY_TEXT_BOUND{text_bound::LINE, 0, "a text file of the suite"};
+inline constexpr TextBound ANY_TEXT_BOUND{text_bound::LINE, 0, "text file of the suite"};
 // The molecule and basis on morvidel's standard input: the atom count; per atom its charge,
 // shell count and position; per shell L and the primitive count (a Slater shell also its
 // exponent); per primitive exponent and coefficient.
 inline constexpr TextBound MOLECULE_BOUND =
-    text_bound::of(1 + 5 * NATMX + 3 * NSHLMX + 2 * NPRIMX, 1 + NATMX + NSHLMX + NPRIMX, 5, "a molecule");
+    text_bound::of(1 + 5 * NATMX + 3 * NSHLMX + 2 * NPRIMX, 1 + NATMX + NSHLMX + NPRIMX, 5, "molecule");
 // SYSTEM.TESSO: as the molecule, ghost centres among the atoms (one per shell at most).
 inline constexpr TextBound SYSTEM_BOUND =
     text_bound::of(1 + 5 * NSHLMX + 3 * NSHLMX + 2 * NPRIMX, 1 + 2 * NSHLMX + NPRIMX, 5, "SYSTEM.TESSO");
@@ -94,11 +94,11 @@ inline constexpr TextBound VECTOR_BOUND =
 inline constexpr TextBound FOCK_BOUND = text_bound::of(1 + text_bound::SQUARE + 4, 3, text_bound::SQUARE, "FOCK");
 // A matrix file: one element I, J, value a line, each element of the square at most once.
 inline constexpr TextBound MATRIX_BOUND =
-    text_bound::of(3 * text_bound::SQUARE, text_bound::SQUARE, 3, "a matrix file");
+    text_bound::of(3 * text_bound::SQUARE, text_bound::SQUARE, 3, "matrix file");
 // An options file: a block of a few dozen keywords and their values, notes around it.
-inline constexpr TextBound OPTIONS_BOUND = text_bound::of(1024, 1024, 1, "an options file");
+inline constexpr TextBound OPTIONS_BOUND = text_bound::of(1024, 1024, 1, "options file");
 // One value on standard input (vastor's count of frozen orbitals).
-inline constexpr TextBound VALUE_BOUND = text_bound::of(1, 1, 1, "the input of one value");
+inline constexpr TextBound VALUE_BOUND = text_bound::of(1, 1, 1, "input of one value");
 
 // Line-oriented text input with the suite's free-format rules: each read starts on a
 // new line, items are separated by blanks or commas, a read takes as many lines as it

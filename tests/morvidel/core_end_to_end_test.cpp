@@ -441,7 +441,7 @@ TEST(CoreEndToEnd, MoleculeAsEditorsSaveIt) {
         {"escape character", replace_first(water, "-0.129435", "-0.129435\x1B[2J"),
          io + "2: \"-0.129435\\x1B[2J\" is not a number\n"},
         {"token of a megabyte", "3\n" + std::string(1 << 20, '8') + " 3 0.0 0.0 0.0\n",
-         io + "2: a line of more than 65536 bytes, longer than any line of a molecule\n"},
+         io + "2: a line of more than 65536 bytes, longer than any line of a sound molecule\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

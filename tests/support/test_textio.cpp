@@ -290,9 +290,9 @@ private:
 // ends of a binary start are no CR-alone text.
 TEST(FreeFormatReader, BoundOfTheKindOfFile) {
     using namespace std::string_literals;
-    const TextBound small{16, 64, "a test file"};
-    const std::string past_line = "t, line 2: a line of more than 16 bytes, longer than any line of a test file";
-    const std::string past_file = "the text goes on beyond 64 bytes, more than any a test file holds";
+    const TextBound small{16, 64, "test file"};
+    const std::string past_line = "t, line 2: a line of more than 16 bytes, longer than any line of a sound test file";
+    const std::string past_file = "the text goes on beyond 64 bytes, more than a sound test file holds";
     struct Case {
         std::string text;
         std::string message;  // empty: reads to its end
@@ -334,7 +334,7 @@ TEST(FreeFormatReader, BoundOfTheKindOfFile) {
                 c == '\0'   ? "standard input, line 1: binary data, not text: \"" + printable(std::string(16, '\0')) +
                                   "\" is not an integer"
                 : c == '\n' ? "standard input, line 65: " + past_file
-                            : "standard input, line 1: a line of more than 16 bytes, longer than any line of a test file";
+                            : "standard input, line 1: a line of more than 16 bytes, longer than any line of a sound test file";
             EXPECT_EQ(std::string(e.what()), expected);
         }
     }
