@@ -266,8 +266,9 @@ bool utf16_line(std::string_view line) {
 
 // Up to the first line that is not empty: a byte-order mark of UTF-8 at the start (Windows
 // editors) is no part of the line; UTF-16, with its byte-order mark or without, is not
-// plain text; a carriage return within the line means lines that end in CR alone, which
-// would be read as one line.
+// plain text; a line with bytes that no text holds starts binary data, which its reader may
+// name (the integral file of zolk read as text); in a line of text a carriage return means
+// lines that end in CR alone, which would be read as one line.
 void TextReader::check_start(std::string& line) {
     if (line_no_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     const bool mark16 = line_no_ == 1 && (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF"));
@@ -275,7 +276,6 @@ void TextReader::check_start(std::string& line) {
         fail("the text is UTF-16, not plain text: save the file as plain text (ASCII or UTF-8)");
     started_ = line.find_first_not_of('\0') != std::string::npos;
     binary_ = holds_binary(line);
-    // a binary file (the integral file of zolk read as text) is left to its reader to name
     const size_t cr = line.find('\r');
     if (!binary_ && cr != std::string::npos && line.find_first_not_of('\r', cr) != std::string::npos)
         fail("the lines end in a carriage return (CR) alone, as old Mac editors save them: save the file with "
