@@ -184,6 +184,7 @@ void MORVID() {
     if (o.EULER) EULMAT(o.EALPHA, o.EBETA, o.EGAMMA, MOL.ROT);
 
     molecule_input().attach(std::cin, "standard input");
+    molecule_input().bound(support::MOLECULE_BOUND);
     if (o.SLATER)
         RDMOLS();
     else

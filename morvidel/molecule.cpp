@@ -1,5 +1,6 @@
 // Molecule and Gaussian basis from standard input; normalisation of contracted shells.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +40,11 @@ std::string number(double x) {
 
 std::string beyond_limit(int count, const char* what, const std::string& at, int limit) {
     return support::beyond_limit(count, std::string(what) + " at " + at, "morvidel", limit);
+}
+
+std::string too_high(int l, const std::string& at) {
+    return "L = " + std::to_string(l) + " at " + at + "; morvidel takes at most L = " + std::to_string(LMAX - 1) +
+           " (" + static_cast<char>(std::tolower(SHLLET[LMAX - 1])) + " functions)";
 }
 
 namespace {
@@ -166,7 +172,8 @@ void RDMOLG() {
             if (l >= LMAX) {  // L + 1 > LMAX, without overflow for the largest L
                 write_free(std::cout, {" ILL = ", static_cast<long long>(l) + 1,
                                        "; THIS IS BEYOND MAXIMUM OF ", LMAX});
-                support::stop(" LMAX TOO HIGH ");
+                support::stop(" LMAX TOO HIGH ", too_high(l, "shell " + std::to_string(k) + " of atom " +
+                                                                std::to_string(i)));
             }
             if (l < 0)
                 support::stop(where(i, k) + "ANGULAR MOMENTUM L = " + std::to_string(l) +

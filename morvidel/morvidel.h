@@ -22,6 +22,9 @@ void write_smiles_files();            // SMILES.input, script_smiles of the Slat
 // The reason of a stop at a build limit: "601 primitives at primitive 1 of shell 3 of
 // atom 2; morvidel takes at most 600".
 std::string beyond_limit(int count, const char* what, const std::string& at, int limit);
+// The reason of the stop at an L beyond the largest: "L = 5 at shell 1 of atom 2; morvidel
+// takes at most L = 4 (g functions)".
+std::string too_high(int l, const std::string& at);
 
 // System file, expansion, starting occupations, suite run script.
 void WRSYS();          // SYSTEM.TESSO from MOL (shells grouped by L per atom)

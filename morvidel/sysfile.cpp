@@ -78,7 +78,8 @@ void expand_basis() {
             const support::SystemShell& sh = sys.shell[at.first_shell + k];
             const int l = sh.L, nprim = sh.NPRIM;
             if (l >= LMAX)
-                support::stop(" LMAX TOO HIGH ");
+                support::stop(" LMAX TOO HIGH ", too_high(l, "shell " + std::to_string(k + 1) + " of atom " +
+                                                             std::to_string(i + 1) + " in SYSTEM.TESSO"));
             m.IZ[centre] = k == 0 ? at.IZ : 0;
             m.NSH[centre] = 1;
             for (int c = 1; c <= 3; ++c) m.XYZ[centre][c] = at.XYZ[c - 1];

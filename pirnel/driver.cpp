@@ -212,6 +212,16 @@ void run_pirnel() {
     std::cout << '\n';
     write_free(std::cout, {" INTEGRAL THRESHOLD IS ", OPT.THRESH});
     std::cout << '\n';
+    // zolk and vastor warn where their thresholds move the SCF energy by more than 1.0E-6
+    // hartree; the integrals dropped here are missing from every later energy alike, so no
+    // later check sees them. Near the build limits (naphthalene cc-pVDZ) 1.0E-8 moves it by
+    // 5.7E-7 hartree, 1.0E-7 by 3.2E-6.
+    if (OPT.THRESH > 1.0e-8) {
+        const std::string value = support::free_line({OPT.THRESH});
+        std::cerr << " PIRNEL WARNING: the integral threshold " << value.substr(value.find_first_not_of(' '))
+                  << " (THRESH in INPUT.PIR) is looser than 1.0E-08: the integrals it drops can move the SCF "
+                     "energy by more than correlation energies bear\n";
+    }
     write_free(std::cout, {OPT.FMTOUT ? " BIELECTRONIC INTEGRALS ARE WRITTEN FORMATTED "
                                       : " BIELECTRONIC INTEGRALS ARE WRITTEN UNFORMATTED "});
     std::cout << '\n';

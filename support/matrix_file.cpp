@@ -34,6 +34,7 @@ bool blank(const std::string& line) {
 }  // namespace
 
 void read_matrix_file(TextReader& in, int nbas, Matrix& m) {
+    in.bound(MATRIX_BOUND);
     for (int j = 1; j <= nbas; ++j)
         for (int i = 1; i <= nbas; ++i) m(i, j) = 0.0;
     std::vector<char> diagonal(static_cast<size_t>(nbas) + 1, 0);

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "support/stop.h"
 #include "support/textio.h"
@@ -9,7 +10,9 @@ namespace support {
 // An options file read as a keyword block: each line is taken in fixed columns, and a
 // keyword that takes a value reads it free-format from the lines after it. The programs
 // keep their own flow and messages; this is the reading, and the refusal of a file whose
-// options would be ignored.
+// options would be ignored. Text outside the block (before its start keyword, after its
+// "*END") is ignored, as the programs define, and named in one line on standard error once
+// the block has been read: a keyword written there has no effect.
 // Whether the options file holds a line with keyword (six characters) in columns 1-6: a
 // message can then name an option that explains a missing file.
 bool options_file_holds(const std::string& path, const std::string& keyword);
@@ -56,11 +59,16 @@ public:
 private:
     [[noreturn]] void refuse(const std::string& why);
     [[noreturn]] void bad_value(const std::string& key, const IoError& e) const;
+    void outside(const std::string& line, int number);
+    void block_read();
 
     TextReader in_;
     std::string line_;
     int line_number_ = 0;  // of line_
     int text_lines_ = 0;
+    std::string block_;                 // the start keyword, once the block is found
+    std::vector<int> outside_;          // lines outside the block that are not blank
+    std::string first_outside_;         // the first of them
 };
 
 }  // namespace support

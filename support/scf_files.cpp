@@ -57,6 +57,7 @@ long long items_in(const std::string& line) {
 // one more line), so that a file of another basis is told as such: M functions give M*M
 // coefficients and two lists of M occupations, (M+1)^2 - 1 items.
 void read_vector(TextReader& in, int nbas, Matrix& cmo, int* list1, int* list2) {
+    in.bound(VECTOR_BOUND);
     constexpr long long MOST = (NBASM + 1LL) * (NBASM + 1LL) - 1;
     std::string text, line;
     long long items = 0;
@@ -112,6 +113,7 @@ int read_guess(TextReader& in, int nbas) {
     if (nbas < 1 || nbas > NBASM)
         io_error(in.name() + ": " + std::to_string(nbas) + " basis functions; the suite takes 1 to " +
                  std::to_string(NBASM));
+    in.bound(GUESS_BOUND);
     std::string line;
     if (!in.getline(line)) io_error(in.name() + ": empty file");
     int list[2][NBASM];
@@ -154,6 +156,7 @@ void write_vector(const std::string& path, int nbas, const Matrix& cmo, int nocc
 }
 
 void read_fock(TextReader& in, int nbas, Matrix& f, double e[4]) {
+    in.bound(FOCK_BOUND);
     int first = 0;
     in.read(first);
     read_square(in, nbas, f, "Fock matrix element");

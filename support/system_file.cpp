@@ -90,6 +90,7 @@ int SystemFile::nbas(bool cartesian) const {
 
 void read_system_file(TextReader& in, SystemFile& sys, SystemFileEcho* echo) {
     sys.clear();
+    in.bound(SYSTEM_BOUND);
     int natom = 0;
     in.read(natom);
     if (echo) echo->atom_count(natom);

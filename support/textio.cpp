@@ -160,11 +160,65 @@ void TextReader::close() {
     pos_ = 0;
     line_no_ = 0;
     started_ = false;
+    binary_ = false;
+    cut_ = false;
+    bound_ = ANY_TEXT_BOUND;
+    consumed_ = 0;
+}
+
+namespace {
+
+// A byte that no text holds: a control character other than tab, the line ends and the
+// form feed (NUL, the bytes of a binary file).
+bool binary_byte(unsigned char c) { return c < 0x20 && (c < '\t' || c > '\r'); }
+
+bool holds_binary(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return binary_byte(static_cast<unsigned char>(c)); });
+}
+
+}  // namespace
+
+// std::getline within the bound: a line or a text beyond it is refused once the bytes read
+// pass it, never held. A line of binary data is handed over cut at the bound, for its reader
+// to name the file; reading on from there is refused.
+bool TextReader::bounded_line(std::string& line) {
+    line.clear();
+    if (cut_) fail("binary data, not text: no line end within " + std::to_string(bound_.line) + " bytes");
+    char chunk[4096];
+    bool any = false;
+    for (;;) {
+        in_->getline(chunk, sizeof chunk);
+        const size_t got = static_cast<size_t>(in_->gcount());
+        any = any || got > 0;
+        const bool full = in_->fail() && !in_->eof() && !in_->bad();  // no line end in the chunk
+        const bool ended = !in_->fail() && !in_->eof();                 // the line end read
+        line.append(chunk, ended ? got - 1 : got);
+        if (line.size() > bound_.line && holds_binary(line)) {
+            line.resize(bound_.line);
+            cut_ = true;
+            return true;
+        }
+        if (line.size() > bound_.line) {
+            ++line_no_;
+            fail("a line of more than " + std::to_string(bound_.line) + " bytes, longer than any line of a sound " +
+                 bound_.what);
+        }
+        if (bound_.file != 0 && consumed_ + line.size() + (ended ? 1 : 0) > bound_.file) {
+            ++line_no_;
+            fail("the text goes on beyond " + std::to_string(bound_.file) + " bytes, more than a sound " +
+                 bound_.what + " holds");
+        }
+        if (!full) {
+            consumed_ += line.size() + (ended ? 1 : 0);
+            return any;
+        }
+        in_->clear();
+    }
 }
 
 bool TextReader::try_getline(std::string& line) {
     if (in_ == nullptr) return false;
-    if (!std::getline(*in_, line)) {
+    if (!bounded_line(line)) {
         // a stream of ours keeps the system's reason; another one only says that it failed
         if (const auto* b = dynamic_cast<const InBuf*>(in_->rdbuf()); b != nullptr && b->error() != 0) {
             read_failed_ = true;
@@ -212,18 +266,20 @@ bool utf16_line(std::string_view line) {
 
 // Up to the first line that is not empty: a byte-order mark of UTF-8 at the start (Windows
 // editors) is no part of the line; UTF-16, with its byte-order mark or without, is not
-// plain text; a carriage return within the line means lines that end in CR alone, which
-// would be read as one line.
+// plain text; a line with bytes that no text holds starts binary data, which its reader may
+// name (the integral file of zolk read as text); in a line of text a carriage return means
+// lines that end in CR alone, which would be read as one line.
 void TextReader::check_start(std::string& line) {
     if (line_no_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     const bool mark16 = line_no_ == 1 && (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF"));
     if (mark16 || utf16_line(line))
         fail("the text is UTF-16, not plain text: save the file as plain text (ASCII or UTF-8)");
+    started_ = line.find_first_not_of('\0') != std::string::npos;
+    binary_ = holds_binary(line);
     const size_t cr = line.find('\r');
-    if (cr != std::string::npos && line.find_first_not_of('\r', cr) != std::string::npos)
+    if (!binary_ && cr != std::string::npos && line.find_first_not_of('\r', cr) != std::string::npos)
         fail("the lines end in a carriage return (CR) alone, as old Mac editors save them: save the file with "
              "Unix (LF) or Windows (CR-LF) line ends");
-    started_ = line.find_first_not_of('\0') != std::string::npos;
 }
 
 void TextReader::fail(const std::string& what) const {
@@ -382,7 +438,7 @@ bool TextReader::more(int& v) {
 }
 
 void TextReader::not_a(std::string_view token, const char* what) const {
-    fail(quoted(token) + " is not " + what);
+    fail((binary_ ? "binary data, not text: " : "") + quoted(token) + " is not " + what);
 }
 
 void TextReader::get(long long& v) {

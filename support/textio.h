@@ -6,6 +6,7 @@
 #include <streambuf>
 #include <string>
 
+#include "support/param.h"
 #include "support/stop.h"
 
 namespace support {
@@ -44,6 +45,61 @@ int open_input(const std::string& path, std::string& why);
 // pipe"), a link followed; empty otherwise, or where there is no such entry.
 std::string special_file(const std::string& path);
 
+// What a sound text file of one kind holds at most: no line longer than line bytes, no
+// more than file bytes in all (0: no bound). A read refuses more at once, so that endless
+// input (/dev/zero, a sparse file) takes neither memory nor time. The bounds follow from the
+// build limits: the values and reads of the largest sound file, ITEM bytes a value (its
+// digits, blanks and line ends) and REMARK bytes a read (blank lines, text after its items).
+struct TextBound {
+    size_t line;
+    size_t file;
+    const char* what;  // the kind of file, as a message names it after "a sound"
+};
+
+namespace text_bound {
+
+inline constexpr size_t ITEM = 64;
+inline constexpr size_t REMARK = 256;
+inline constexpr size_t LINE = size_t{1} << 16;  // a line of a few items, a remark, far beyond a sound one
+
+// A file of at most values values in reads reads; where one read takes many values, they
+// may all stand on one line.
+constexpr TextBound of(size_t values, size_t reads, size_t per_read, const char* what) {
+    const size_t line = per_read * ITEM > LINE ? per_read * ITEM + REMARK : LINE;
+    const size_t file = values * ITEM + reads * REMARK;
+    return {line, file > line ? file : line, what};
+}
+
+constexpr size_t N = NBASM;
+constexpr size_t SQUARE = N * N;
+
+}  // namespace text_bound
+
+// Any text: lines of a few items (the integral files in text form, of any length).
+inline constexpr TextBound ANY_TEXT_BOUND{text_bound::LINE, 0, "text file of the suite"};
+// The molecule and basis on morvidel's standard input: the atom count; per atom its charge,
+// shell count and position; per shell L and the primitive count (a Slater shell also its
+// exponent); per primitive exponent and coefficient.
+inline constexpr TextBound MOLECULE_BOUND =
+    text_bound::of(1 + 5 * NATMX + 3 * NSHLMX + 2 * NPRIMX, 1 + NATMX + NSHLMX + NPRIMX, 5, "molecule");
+// SYSTEM.TESSO: as the molecule, ghost centres among the atoms (one per shell at most).
+inline constexpr TextBound SYSTEM_BOUND =
+    text_bound::of(1 + 5 * NSHLMX + 3 * NSHLMX + 2 * NPRIMX, 1 + 2 * NSHLMX + NPRIMX, 5, "SYSTEM.TESSO");
+// GUESS: a first line and two lists of NBAS occupations.
+inline constexpr TextBound GUESS_BOUND = text_bound::of(2 * text_bound::N, 3, text_bound::N, "GUESS");
+// VECTOR: the NBAS x NBAS orbitals in one read, then two lists of NBAS.
+inline constexpr TextBound VECTOR_BOUND =
+    text_bound::of(text_bound::SQUARE + 2 * text_bound::N, 3, text_bound::SQUARE, "VECTOR");
+// FOCK: NBAS, the NBAS x NBAS matrix in one read, four energies.
+inline constexpr TextBound FOCK_BOUND = text_bound::of(1 + text_bound::SQUARE + 4, 3, text_bound::SQUARE, "FOCK");
+// A matrix file: one element I, J, value a line, each element of the square at most once.
+inline constexpr TextBound MATRIX_BOUND =
+    text_bound::of(3 * text_bound::SQUARE, text_bound::SQUARE, 3, "matrix file");
+// An options file: a block of a few dozen keywords and their values, notes around it.
+inline constexpr TextBound OPTIONS_BOUND = text_bound::of(1024, 1024, 1, "options file");
+// One value on standard input (vastor's count of frozen orbitals).
+inline constexpr TextBound VALUE_BOUND = text_bound::of(1, 1, 1, "input of one value");
+
 // Line-oriented text input with the suite's free-format rules: each read starts on a
 // new line, items are separated by blanks or commas, a read takes as many lines as it
 // needs, surplus items on its last line are ignored, and D exponents are accepted.
@@ -57,6 +113,9 @@ public:
 
     // Reads from a stream it does not own (standard input, a string stream in tests).
     void attach(std::istream& in, std::string name);
+    // What the text read may hold at most, counted from its start; ANY_TEXT_BOUND from each open
+    // or attach on.
+    void bound(const TextBound& b) { bound_ = b; }
     // Opens an existing file, as open_input does. MISSING only where no entry of that name
     // exists; any other failure (no permission, a link to nothing, a named pipe) is
     // UNREADABLE, its reason in failure().
@@ -77,7 +136,10 @@ public:
     // (a directory in place of the file, a failing disk) is an IoError naming the file,
     // the line and the system's reason. At the start of the text a UTF-8 byte-order mark is
     // dropped, and text in UTF-16 or with lines that end in CR alone is refused (IoError):
-    // the suite reads plain text (ASCII or UTF-8) with LF or CR-LF line ends.
+    // the suite reads plain text (ASCII or UTF-8) with LF or CR-LF line ends. A text that
+    // starts with bytes no text holds is binary data: a malformed item says so. A line or
+    // text beyond the bound is an IoError; only a line of binary data is handed over cut at
+    // the line bound (its reader may know which binary file it is), and reading on fails.
     bool getline(std::string& line);
     // The same, but false on a read error too: read_error() then holds, failure() the reason.
     bool try_getline(std::string& line);
@@ -123,6 +185,7 @@ private:
     void get(std::span<double> v);
 
     [[noreturn]] void read_failed();
+    bool bounded_line(std::string& line);
 
     std::unique_ptr<InBuf> file_buf_;  // the file opened, while one is
     std::istream file_{nullptr};
@@ -134,6 +197,10 @@ private:
     size_t pos_ = 0;
     int line_no_ = 0;
     bool started_ = false;  // a line that is not empty has been read
+    bool binary_ = false;   // that line holds bytes no text holds
+    bool cut_ = false;      // the last line was binary data without a line end within the bound
+    TextBound bound_ = ANY_TEXT_BOUND;
+    size_t consumed_ = 0;   // bytes of the lines read, line ends included
 };
 
 // An input file read through another channel (the binary integral files): true when it

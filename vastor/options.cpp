@@ -73,7 +73,10 @@ void RDOPT() {
         } else if (key == "FREEZE") {
             OPT.FREEZE = true;
             RUN.NFROZ = 0;
-            if (!standard_input.is_open()) standard_input.attach(std::cin, "standard input");
+            if (!standard_input.is_open()) {
+                standard_input.attach(std::cin, "standard input");
+                standard_input.bound(support::VALUE_BOUND);
+            }
             int n = 0;
             try {
                 standard_input.read(n);

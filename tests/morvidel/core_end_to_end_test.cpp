@@ -406,8 +406,9 @@ TEST(CoreEndToEnd, EarlyEnds) {
 
 // The molecule as editors save it. A byte-order mark (Windows editors) and CR-LF line ends
 // read as the plain file. UTF-16 and lines ending in CR alone stop the run (status 2) with
-// one line that says so; a terminal's escape character and a token of a megabyte with one
-// line that shows what the file holds, readable on a terminal. None leaves a file.
+// one line that says so; a terminal's escape character with one line that shows what the
+// file holds, readable on a terminal, and a line of a megabyte as longer than any molecule
+// line. None leaves a file.
 TEST(CoreEndToEnd, MoleculeAsEditorsSaveIt) {
     const std::string water = molecule("water_sto3g");
     const RunResult plain = run_morvidel(TESSO, water);
@@ -440,7 +441,7 @@ TEST(CoreEndToEnd, MoleculeAsEditorsSaveIt) {
         {"escape character", replace_first(water, "-0.129435", "-0.129435\x1B[2J"),
          io + "2: \"-0.129435\\x1B[2J\" is not a number\n"},
         {"token of a megabyte", "3\n" + std::string(1 << 20, '8') + " 3 0.0 0.0 0.0\n",
-         io + "2: \"" + std::string(40, '8') + "...\" (1048576 characters) is not an integer\n"},
+         io + "2: a line of more than 65536 bytes, longer than any line of a sound molecule\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

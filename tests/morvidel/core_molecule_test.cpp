@@ -244,7 +244,7 @@ TEST(CoreRdmolg, Refusals) {
     }
 }
 
-// Standard error names the count reached, where it was reached, and the limit.
+// Standard error names the count reached (the L of a shell), where it was reached, and the limit.
 TEST(CoreRdmolg, BuildLimitsNameTheCount) {
     auto shell = [](int l, int n) {
         std::string s = std::to_string(l) + " " + std::to_string(n) + "\n";
@@ -260,6 +260,8 @@ TEST(CoreRdmolg, BuildLimitsNameTheCount) {
         {"601 primitives on the second atom",
          "2\n2 1 0 0 0\n" + shell(0, 450) + "2 2 0 0 1.4\n" + shell(0, 100) + shell(1, 60),
          "601 primitives at primitive 51 of shell 2 of atom 2; morvidel takes at most 600"},
+        {"h shell on the second atom", "2\n2 1 0 0 0\n" + shell(0, 1) + "2 2 0 0 1.4\n" + shell(1, 1) + shell(5, 1),
+         "L = 5 at shell 2 of atom 2; morvidel takes at most L = 4 (g functions)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -130,5 +130,30 @@ TEST(Options, DefaultEcho) {
         << r.out;
 }
 
+// A threshold looser than 1.0E-8 is said on standard error, as zolk and vastor say a loose
+// threshold; the listing is that of the run without the warning.
+TEST(Options, LooseThresholdWarned) {
+    const struct Case {
+        const char* value;  // nullptr: no options file
+        double thresh;
+        bool warned;
+    } cases[] = {{nullptr, 1e-12, false}, {"1.0D-8", 1e-8, false}, {"1.0D-7", 1e-7, true}, {"1.0D-02", 1e-2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "default");
+        RunDir dir;
+        if (c.value) write_options({"THRESH", c.value});
+        testing::internal::CaptureStderr();
+        const RunResult r = run_pirnel();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(r.out.find(support::free_line({" INTEGRAL THRESHOLD IS ", c.thresh}) + "\n"), std::string::npos);
+        const std::string value = support::free_line({c.thresh});
+        EXPECT_EQ(said, c.warned ? " PIRNEL WARNING: the integral threshold " +
+                                       value.substr(value.find_first_not_of(' ')) +
+                                       " (THRESH in INPUT.PIR) is looser than 1.0E-08: the integrals it drops can "
+                                       "move the SCF energy by more than correlation energies bear\n"
+                                 : "");
+    }
+}
+
 }  // namespace
 }  // namespace pirtest

@@ -60,6 +60,13 @@ std::vector<Case> cases() {
          {"SYSTEM.TESSO", "FILE04", "VECTOR", "FILE53"}, {}},
         {"blank lines keep the defaults", WATER, {{"INPUT.VAS", "\n  \n"}}, {{"vastor"}}, 0, "", {"FILE53"},
          {"OOOO"}},
+        // text outside the block is ignored, and said
+        {"keyword above the block", WATER, {{"INPUT.VAS", "MP3   \n*VAS\n*END\n"}}, {{"vastor"}}, 0,
+         " INPUT.VAS: line 1 stands outside the block *VAS ... *END and is ignored: \"MP3\"\n", {"FILE53"}, {"OOOO"}},
+        {"notes after the block", WATER, {{"INPUT.MRV", "*INP\nTESSO \n*END\nwater, cc-pVDZ\n\nANGSTR\n"}},
+         {{"morvidel", molecule(WATER)}}, 0,
+         " INPUT.MRV: lines 4, 6 stand outside the block *INP ... *END and are ignored; line 4: \"water, cc-pVDZ\"\n",
+         {"SYSTEM.TESSO"}, {"FILE04"}},
         // the defaults select no route: the molecule read still replaces the old one's files
         {"END alone keeps the defaults", WATER, {{"INPUT.MRV", "*END\n"}}, {{"morvidel", molecule(WATER)}}, 0, "",
          {}, {"SYSTEM.TESSO", "VECTOR", "FILE53"}},

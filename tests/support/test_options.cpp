@@ -189,3 +189,39 @@ TEST(OptionsFile, ValueNamesItsKeyword) {
     f.value(key, n);
     EXPECT_EQ(n, 8);
 }
+
+// Text outside the block is ignored, and named in one line on standard error once the block
+// is read: before its start keyword, after its "*END", or without an "*END". Blank lines
+// outside, and a file with nothing outside, say nothing; nothing reaches the listing.
+TEST(OptionsFile, LinesOutsideTheBlockAreNamed) {
+    using namespace std::string_literals;
+    const std::string block = " stand outside the block *TST ... *END and are ignored";
+    struct Case {
+        std::string text;
+        std::string said;
+    } cases[] = {
+        {"*TST\nAB\n*END\n", ""},
+        {"\n \t\n*TST\nAB\n*END\n\n", ""},
+        {"MP3   \n*TST\nAB\n*END\n", " INPUT.TST: line 1 stands outside the block *TST ... *END and is ignored: \"MP3\"\n"},
+        {"note\nMP3\n*TST\nAB\n*END\nlater\n\nmore\n", " INPUT.TST: lines 1-2, 6, 8" + block + "; line 1: \"note\"\n"},
+        {"MP3\n*TST\nAB\n", " INPUT.TST: line 1 stands outside the block *TST ... *END and is ignored: \"MP3\"\n"},
+        {"*TST\n*END\n"s + std::string(70000, '\0'),
+         " INPUT.TST: line 3 stands outside the block *TST ... *END and is ignored: \"" +
+             printable(std::string(40, '\0')) + "...\" (65536 characters)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(printable(c.text));
+        RunDir dir("options");
+        write_text("INPUT.TST", c.text);
+        OptionsFile f;
+        ASSERT_TRUE(f.open("INPUT.TST"));
+        testing_common::CoutCapture listing;
+        testing::internal::CaptureStderr();
+        std::string key;
+        ASSERT_EQ(f.find_block("*TST"), Next::LINE);
+        while (f.next(6, key) == Next::LINE && key.compare(0, 4, "*END") != 0) {
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        EXPECT_EQ(listing.text(), "");
+    }
+}

@@ -11,6 +11,7 @@
 #include "support/options.h"
 #include "support/records.h"
 #include "support/result_file.h"
+#include "support/scf_files.h"
 #include "support/textio.h"
 
 using namespace support;
@@ -244,7 +245,8 @@ TEST(FreeFormatReader, StartOfTextByteOrderMarkAndUtf16) {
         {"7\0\r\0\n\0"s, "t, line 1: " + utf16},
         {"\0" "7\0\n"s, "t, line 1: " + utf16},
         {"\n\0" "7\0\n\0"s, "t, line 2: " + utf16},
-        {"\x04\0\0\0\0\x10\0\0\n"s, "t, line 1: \"\\x04\\x00\\x00\\x00\\x00\\x10\\x00\\x00\" is not an integer"},
+        {"\x04\0\0\0\0\x10\0\0\n"s,
+         "t, line 1: binary data, not text: \"\\x04\\x00\\x00\\x00\\x00\\x10\\x00\\x00\" is not an integer"},
         {"7\r8\r", "t, line 1: the lines end in a carriage return (CR) alone, as old Mac editors save them: save the "
                    "file with Unix (LF) or Windows (CR-LF) line ends"},
     };
@@ -261,4 +263,124 @@ TEST(FreeFormatReader, StartOfTextByteOrderMarkAndUtf16) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
+}
+
+namespace {
+
+// Endless input, as /dev/zero (NUL bytes) or `yes ''` (empty lines) gives it.
+class Endless : public std::streambuf {
+public:
+    explicit Endless(char c) { std::fill(std::begin(buf_), std::end(buf_), c); }
+
+protected:
+    int_type underflow() override {
+        setg(buf_, buf_, buf_ + sizeof buf_);
+        return traits_type::to_int_type(buf_[0]);
+    }
+
+private:
+    char buf_[1024];
+};
+
+}  // namespace
+
+// A read within the bound of its kind of file: a line or a text beyond it is refused at
+// once, naming the line; a sound text up to the bound reads. Binary data beyond the line
+// bound is handed over cut, for its reader to name, and reading on is refused; the line
+// ends of a binary start are no CR-alone text.
+TEST(FreeFormatReader, BoundOfTheKindOfFile) {
+    using namespace std::string_literals;
+    const TextBound small{16, 64, "test file"};
+    const std::string past_line = "t, line 2: a line of more than 16 bytes, longer than any line of a sound test file";
+    const std::string past_file = "the text goes on beyond 64 bytes, more than a sound test file holds";
+    struct Case {
+        std::string text;
+        std::string message;  // empty: reads to its end
+    } cases[] = {
+        {"1\n" + std::string(16, '2') + "\n" + std::string(45, '\n'), ""},  // 64 bytes, a line of 16
+        {"1\n" + std::string(17, '2') + "\n", past_line},
+        {"1\n" + std::string(17, '2'), past_line},                          // without its line end
+        {"1\n" + std::string(62, '\n') + "3\n", "t, line 64: " + past_file},
+        {"\x01\r7\r\n"s, ""},                                                // binary: no CR-alone text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(printable(c.text));
+        std::istringstream in(c.text);
+        TextReader r(in, "t");
+        r.bound(small);
+        std::string line;
+        try {
+            while (r.getline(line)) {
+            }
+            EXPECT_EQ(c.message, "");
+        } catch (const IoError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+
+    // endless input ends at the bound
+    for (const char c : {'\0', '\n', '7'}) {
+        SCOPED_TRACE(int(c));
+        Endless endless(c);
+        std::istream in(&endless);
+        TextReader r(in, "standard input");
+        r.bound(small);
+        int n = 0;
+        try {
+            r.read(n);
+            ADD_FAILURE() << "read";
+        } catch (const IoError& e) {
+            const std::string expected =
+                c == '\0'   ? "standard input, line 1: binary data, not text: \"" + printable(std::string(16, '\0')) +
+                                  "\" is not an integer"
+                : c == '\n' ? "standard input, line 65: " + past_file
+                            : "standard input, line 1: a line of more than 16 bytes, longer than any line of a sound test file";
+            EXPECT_EQ(std::string(e.what()), expected);
+        }
+    }
+    Endless zeros('\0');
+    std::istream in(&zeros);
+    TextReader r(in, "FILE53");
+    std::string line;
+    ASSERT_TRUE(r.getline(line));
+    EXPECT_EQ(line, std::string(ANY_TEXT_BOUND.line, '\0'));
+    try {
+        r.getline(line);
+        ADD_FAILURE() << "read on";
+    } catch (const IoError& e) {
+        EXPECT_EQ(std::string(e.what()), "FILE53, line 1: binary data, not text: no line end within 65536 bytes");
+    }
+}
+
+// The largest sound VECTOR and FOCK read within their bounds, also with a whole matrix on
+// one line, as another SCF program may write it.
+TEST(FreeFormatReader, LargestSoundMatrixFilesRead) {
+    const int n = NBASM;
+    static Matrix c, back;
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) c(i, j) = -1.2345678901234567e-100 * (i + j);
+    const double e[4] = {-1.0e3, -2.0e3, 3.0e3, 4.0e3};
+    std::ostringstream vector, fock, one_line;
+    write_vector(vector, n, c, n / 2);
+    write_fock(fock, n, c, e);
+    one_line.precision(17);
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) one_line << "   " << std::scientific << c(i, j);
+    std::string list1, list2;
+    for (int i = 1; i <= n; ++i) {
+        list1 += i <= n / 2 ? " 2" : " 0";
+        list2 += " 2";
+    }
+    const std::string vector_one_line = one_line.str() + "\n" + list1 + "\n" + list2 + "\n";
+    for (const std::string& text : {vector.str(), vector_one_line}) {
+        std::istringstream in(text);
+        TextReader r(in, "VECTOR");
+        int l1[NBASM], l2[NBASM];
+        EXPECT_NO_THROW(read_vector(r, n, back, l1, l2));
+        EXPECT_EQ(back(n, n), c(n, n));
+    }
+    std::istringstream in(fock.str());
+    TextReader r(in, "FOCK");
+    double e_back[4];
+    EXPECT_NO_THROW(read_fock(r, n, back, e_back));
 }
