@@ -68,6 +68,7 @@ void read_vector(TextReader& in, int nbas, Matrix& cmo, int* list1, int* list2) 
     }
     std::istringstream whole(std::move(text));
     TextReader body(whole, in.name());
+    body.bound(VECTOR_BOUND);
     try {
         read_square(body, nbas, cmo, "MO coefficient");
         body.read(std::span<int>(list1, nbas));
