@@ -36,10 +36,10 @@ if [ -f build/CMakeCache.txt ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' bu
     rm -rf build/CMakeCache.txt build/CMakeFiles
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-# A build killed outright leaves its mark. Ninja's log makes again every file whose command
-# did not finish, save one whose earlier copy was removed (by hand, or by a clean) before the
-# killed build: the log still holds that copy's command. So the next build first removes what
-# the killed one compiled or linked, and makes it again.
+# A build killed outright leaves its mark. Ninja makes again every file whose command did not
+# finish, save a program or library whose earlier copy was removed (by hand, or by a clean)
+# before the killed build linked it anew: its log still vouches for that copy. So the build
+# after a killed one first removes what that one compiled or linked, and makes it again.
 mark=build/.build-unfinished
 if [ -e "$mark" ] || [ -L "$mark" ]; then
     ninja -C build -t targets all | awk -F': ' '$2 ~ /^C(XX)?_/ {print $1}' |
