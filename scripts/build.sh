@@ -37,12 +37,13 @@ if [ -f build/CMakeCache.txt ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' bu
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 # A build killed outright leaves its mark. Ninja makes again every file whose command did not
-# finish, save a program or library whose earlier copy was removed (by hand, or by a clean)
-# before the killed build linked it anew: its log still vouches for that copy. So the build
-# after a killed one first removes what that one compiled or linked, and makes it again.
+# finish (an object whose time is not the one in its log of dependencies), save a program or
+# library whose earlier copy was removed (by hand, or by a clean) before the killed build
+# linked it anew: its log still vouches for that copy. So the build after a killed one first
+# removes what that one linked, and links it again.
 mark=build/.build-unfinished
 if [ -e "$mark" ] || [ -L "$mark" ]; then
-    ninja -C build -t targets all | awk -F': ' '$2 ~ /^C(XX)?_/ {print $1}' |
+    ninja -C build -t targets all | awk -F': ' '$2 ~ /_LINKER__/ {print $1}' |
         while IFS= read -r f; do if [ "build/$f" -nt "$mark" ]; then rm -f -- "build/$f"; fi; done
     rm -f -- "$mark"
 fi
