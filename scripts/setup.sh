@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the suite needs and a fresh Debian machine lacks: cmake, g++, GoogleTest
-# and the serial OpenBLAS (through sudo when not run as root).
+# Installs what the suite needs and a fresh Debian machine lacks: cmake, Ninja, g++,
+# GoogleTest and the serial OpenBLAS (through sudo when not run as root).
 if [ -z "${BASH_VERSION:-}" ]; then
     echo "setup.sh: run it with bash: bash scripts/setup.sh" >&2
     exit 1
@@ -8,6 +8,7 @@ fi
 set -euo pipefail
 need=()
 command -v cmake >/dev/null || need+=(cmake)
+command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 compgen -G '/usr/lib/*/openblas-serial/libopenblas.a' >/dev/null || need+=(libopenblas-serial-dev)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the suite and runs every test; no build replaces the programs while they run.
+# Builds the suite and runs every test, then the checks of the scripts (tests/scripts); no
+# build replaces the programs while the tests run them.
 if [ -z "${BASH_VERSION:-}" ]; then
     echo "test.sh: run it with bash: bash scripts/test.sh" >&2
     exit 1
@@ -20,3 +21,5 @@ rmdir -- "$probe"
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 flock -s build/.lock ctest --test-dir build --output-on-failure -j "$(nproc)"
+# the checks build and run the example, which takes the build's lock itself
+bash tests/scripts/check_scripts.sh

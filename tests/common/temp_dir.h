@@ -1,7 +1,7 @@
 #pragma once
 // Temporary folders of a test program. They are made in one folder of this process in the
-// temporary folder of the environment (TMPDIR, else TMP, TEMP, TEMPDIR, else /tmp), with the
-// reason when that fails. A watcher process removes the process's folder once the process
+// temporary folder of the environment (TMPDIR, else /tmp, as scripts/test.sh checks it), with
+// the reason when that fails. A watcher process removes the process's folder once the process
 // has ended, however it ended: an interrupted test run (Ctrl-C, SIGTERM, SIGHUP, a broken
 // pipe once ctest is gone, a kill after a time-out) leaves nothing behind. No signal handler
 // is needed, so the programs' own handlers, which the tests run in this process, stay theirs.
@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -56,6 +57,34 @@ inline void remove_entries(int dir, int depth) {
     }
 }
 
+// close_from_3 without close_range.
+inline void close_listed_from_3() {
+    const int dir = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        rlimit open_max{};
+        const rlim_t end = ::getrlimit(RLIMIT_NOFILE, &open_max) == 0 && open_max.rlim_cur < (1u << 20)
+                               ? open_max.rlim_cur : 1u << 20;
+        for (rlim_t fd = 3; fd < end; ++fd) ::close(static_cast<int>(fd));
+        return;
+    }
+    // a pass again while it finds entries to close: closing while reading may skip some
+    alignas(8) char buf[4096];
+    for (bool closed = true; closed;) {
+        closed = false;
+        ::lseek(dir, 0, SEEK_SET);
+        for (ssize_t n; (n = ::getdents64(dir, buf, sizeof buf)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+                at += e->d_reclen;
+                int fd = 0;
+                for (const char* c = e->d_name; *c >= '0' && *c <= '9'; ++c) fd = 10 * fd + (*c - '0');
+                if (fd >= 3 && fd != dir && ::close(fd) == 0) closed = true;
+            }
+        }
+    }
+    ::close(dir);
+}
+
 // Removes the folder and all it holds. A program that the test started may still be
 // ending and write a last file, hence the retries.
 inline void remove_tree(const char* path) {
@@ -70,6 +99,16 @@ inline void remove_tree(const char* path) {
     }
 }
 
+// Closes every descriptor from 3 on. System calls only (it runs after fork): close_range
+// where the C library has it (glibc 2.34) and the kernel too (Linux 5.9), else the
+// descriptors /proc lists, else all below the process's limit.
+inline void close_from_3() {
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
+    if (::close_range(3, ~0U, 0) == 0) return;
+#endif
+    close_listed_from_3();
+}
+
 // Starts the watcher of the folder: a process of its own session, adopted by init, that
 // waits for the end of a pipe only this process writes to (the programs that the tests
 // start do not inherit it) and then removes the folder. Without it (no fork), the folder
@@ -81,6 +120,7 @@ inline void start_watcher(const char* dir) {
     if (middle == 0) {
         if (::fork() == 0) {
             ::setsid();
+            (void)!::chdir("/");  // keeps no folder busy (a file system to unmount, say)
             for (int s : INTERRUPTIONS) ::signal(s, SIG_IGN);
             sigset_t none;
             sigemptyset(&none);
@@ -89,8 +129,7 @@ inline void start_watcher(const char* dir) {
             ::dup2(ends[0], 0);
             for (int fd = 1; fd < 3; ++fd) ::close(fd);
             for (int fd = 1; fd < 3; ++fd) ::open("/dev/null", O_RDWR);
-            if (::close_range(3, ~0U, 0) != 0)
-                for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+            close_from_3();
             for (char c;;) {
                 const ssize_t n = ::read(0, &c, 1);
                 if (n == 0 || (n < 0 && errno != EINTR)) break;
@@ -106,14 +145,11 @@ inline void start_watcher(const char* dir) {
     // ends[1] stays open until the process ends
 }
 
-// The temporary folder of the environment, as libstdc++ chooses it, made absolute (the
-// tests change their working directory).
+// The temporary folder of the environment, TMPDIR else /tmp, made absolute (the tests change
+// their working directory).
 inline fs::path environment_folder() {
-    for (const char* v : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
-        const char* s = std::getenv(v);
-        if (s && *s) return fs::absolute(s);
-    }
-    return "/tmp";
+    const char* s = std::getenv("TMPDIR");
+    return s && *s ? fs::absolute(s) : fs::path("/tmp");
 }
 
 [[noreturn]] inline void cannot_make_in(const fs::path& dir) {

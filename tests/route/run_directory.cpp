@@ -62,6 +62,7 @@ struct Case {
     int status;                     // of the last step
     std::string err;                // a piece of its standard error
     std::vector<const char*> present, absent;
+    bool file_mode = false;         // a file's mode decides: root reads any file, and skips the case
 };
 
 // The complete FOCK left under its temporary name, VECTOR already renamed.
@@ -241,7 +242,6 @@ std::vector<Case> unreadable_cases() {
             fs::create_directory(f);
         };
     };
-    const bool root = ::geteuid() == 0;  // root reads any file whatever its mode
     std::vector<Case> cases;
     for (const Options& o : options) {
         const std::string head = " ERROR IN INPUT -- " + upper(o.program) + " STOPPED: the options file " + o.file;
@@ -252,15 +252,14 @@ std::vector<Case> unreadable_cases() {
                          o.kept, absent});
         cases.push_back({"options file of " + std::string(o.program) + " as a directory", directory(o.file), {o.step},
                          1, head + " cannot be read: Is a directory\n", o.kept, absent});
-        if (!root) {
-            const std::string f = o.file;
-            cases.push_back({"options file of " + std::string(o.program) + " without permission",
-                             [f] {
-                                 write_text(f, "\n");
-                                 fs::permissions(f, fs::perms::none);
-                             },
-                             {o.step}, 1, head + " exists but cannot be read: Permission denied\n", o.kept, absent});
-        }
+        const std::string f = o.file;
+        cases.push_back({"options file of " + std::string(o.program) + " without permission",
+                         [f] {
+                             write_text(f, "\n");
+                             fs::permissions(f, fs::perms::none);
+                         },
+                         {o.step}, 1, head + " exists but cannot be read: Permission denied\n", o.kept, absent,
+                         true});
     }
 
     return cases;
@@ -272,6 +271,7 @@ class RunDirectory : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RunDirectory, MessageStatusAndFilesLeft) {
     const Case& c = GetParam();
+    if (c.file_mode && ::geteuid() == 0) GTEST_SKIP() << "root reads any file whatever its mode";
     RunDir dir("route-case");
     copy_route(WATER);
     c.prepare();

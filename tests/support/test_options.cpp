@@ -75,22 +75,26 @@ TEST(OptionsFile, FileThatCannotBeOpenedIsNotTakenAsMissing) {
         const char* name;
         void (*make)();
         const char* reason;
+        bool file_mode;  // a file's mode decides: root reads any file
     };
-    std::vector<Case> cases = {
+    const Case cases[] = {
         {"dangling link", [] { std::filesystem::create_symlink("gone/INPUT.TST", "INPUT.TST"); },
-         "it is a link to gone/INPUT.TST, which does not exist"},
+         "it is a link to gone/INPUT.TST, which does not exist", false},
         {"link in a loop", [] { std::filesystem::create_symlink("INPUT.TST", "INPUT.TST"); },
-         "Too many levels of symbolic links"},
+         "Too many levels of symbolic links", false},
+        {"no permission",
+         [] {
+             write_text("INPUT.TST", "*TST\nMP3\n*END\n");
+             std::filesystem::permissions("INPUT.TST", std::filesystem::perms::none);
+         },
+         "Permission denied", true},
     };
-    // root reads any file whatever its mode
-    if (::geteuid() != 0)
-        cases.push_back({"no permission",
-                         [] {
-                             write_text("INPUT.TST", "*TST\nMP3\n*END\n");
-                             std::filesystem::permissions("INPUT.TST", std::filesystem::perms::none);
-                         },
-                         "Permission denied"});
+    bool skipped = false;
     for (const Case& c : cases) {
+        if (c.file_mode && ::geteuid() == 0) {
+            skipped = true;
+            continue;
+        }
         SCOPED_TRACE(c.name);
         RunDir dir("options");
         c.make();
@@ -103,6 +107,7 @@ TEST(OptionsFile, FileThatCannotBeOpenedIsNotTakenAsMissing) {
             EXPECT_EQ(s.reason(), std::string("the options file INPUT.TST exists but cannot be read: ") + c.reason);
         }
     }
+    if (skipped) GTEST_SKIP() << "root reads any file whatever its mode: the case without permission is not checked";
 }
 
 // The search for the block: a file of blank lines keeps the defaults (and so does a lone

@@ -1,5 +1,6 @@
 // The temporary folders of a test program are removed once it has ended, whether it ended
 // normally or was interrupted or killed (an interrupted test run leaves nothing behind).
+#include <fcntl.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -61,6 +62,30 @@ TEST(TempDirs, RemovedOnceTheProgramHasEndedHoweverItEnded) {
         EXPECT_EQ(left(), 1);
         EXPECT_EQ(testing_common::read_file("kept"), "a file the program's folder links to");
     }
+}
+
+// The watcher keeps none of the test's descriptors open (ctest waits for its output pipes to
+// close): here the way without close_range, which older C libraries lack.
+TEST(TempDirs, DescriptorsClosedWithoutCloseRange) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        for (int fd = 0; fd < 3; ++fd)
+            if (::fcntl(fd, F_GETFD) == -1) ::open("/dev/null", O_RDONLY);
+        const int a = ::open("/dev/null", O_RDONLY);
+        const int high = ::dup2(a, 900);
+        int ends[2];
+        if (a < 3 || high != 900 || ::pipe(ends) != 0) ::_exit(2);
+        testing_common::temp_dir_detail::close_listed_from_3();
+        for (int fd : {a, high, ends[0], ends[1]})
+            if (::fcntl(fd, F_GETFD) != -1) ::_exit(3);
+        for (int fd = 0; fd < 3; ++fd)
+            if (::fcntl(fd, F_GETFD) == -1) ::_exit(4);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
