@@ -189,8 +189,9 @@ TEST(Mp3Files, EmptyClassesGiveZero) {
     }
 }
 
-// Runs MP3CAL, which must stop: returns its listing, and the stop's text in 'text'.
-std::string mp3cal_stopping(std::string& text) {
+// Runs MP3CAL, which must stop: returns its listing, the stop's text in 'text' and its
+// reason in 'reason'.
+std::string mp3cal_stopping(std::string& text, std::string* reason = nullptr) {
     std::string out;
     try {
         CoutCapture cap;
@@ -203,6 +204,7 @@ std::string mp3cal_stopping(std::string& text) {
         ADD_FAILURE() << "no stop";
     } catch (const support::Stop& s) {
         text = s.text();
+        if (reason) *reason = s.reason();
     }
     return out;
 }
@@ -236,19 +238,8 @@ TEST(Mp3Files, GroupNotFiniteStopsBeforeItsLines) {
     ASSERT_FALSE(oovv.empty());
     oovv[0].VAL = std::nan("");
     write_scratch("OOVV", oovv);
-    std::string out, reason;
-    try {
-        CoutCapture cap;
-        try {
-            vastor::MP3CAL();
-        } catch (...) {
-            out = cap.text();
-            throw;
-        }
-        ADD_FAILURE() << "no stop";
-    } catch (const support::Stop& s) {
-        reason = s.reason();
-    }
+    std::string text, reason;
+    const std::string out = mp3cal_stopping(text, &reason);
     EXPECT_EQ(reason.rfind("the MP3 energy of diagrams 5 + 6 is not a finite number (NaN): ", 0), 0u) << reason;
     const auto lines = lines_of(out);
     ASSERT_FALSE(lines.empty());
